@@ -1,0 +1,3 @@
+import { render } from 'preact';
+
+render(<p>KORVAL Santelia Pro</p>, document.getElementById('app')!);

@@ -1,0 +1,4 @@
+#pragma once
+namespace korval::lanhost {
+const char *version();
+}

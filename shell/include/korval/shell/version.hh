@@ -1,0 +1,4 @@
+#pragma once
+namespace korval::shell {
+const char *version();
+}
