@@ -1,0 +1,26 @@
+// The embedded asset table: the built web application compiled into the program
+// (brotli-compressed), shared by the desktop window's asset scheme and the LAN host.
+// Paths have no leading "/" ("index.html", "icones/client.svg", "assets/index-XXXX.js").
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korval::actifs {
+
+struct Actif {
+  std::string contenu;   // decompressed bytes
+  std::string type_mime; // from typeMimeParExtension
+};
+
+// The entry at that path, decompressed; nullopt when the table has no such entry.
+std::optional<Actif> lire_actif(std::string_view chemin);
+
+// Every path of the table, in table order.
+std::vector<std::string> chemins_actifs();
+
+// MIME type from the file name's extension (case-insensitive), "application/octet-stream" otherwise.
+std::string type_mime_par_extension(std::string_view nom_fichier);
+
+} // namespace korval::actifs
