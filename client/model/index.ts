@@ -1,0 +1,5 @@
+export * from './types';
+export * from './catalogue';
+export * from './dates';
+export * from './nombres';
+export * from './pays';
