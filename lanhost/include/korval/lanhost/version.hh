@@ -1,4 +1,0 @@
-#pragma once
-namespace korval::lanhost {
-const char *version();
-}

@@ -1,4 +1,0 @@
-#include "korval/lanhost/version.hh"
-namespace korval::lanhost {
-const char *version() { return "1.2.1"; }
-} // namespace korval::lanhost
