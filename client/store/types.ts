@@ -61,6 +61,8 @@ export interface EntreeJournal {
   details: string;
   hash_precedent: string;
   hash_courant: string;
+  /** Append counter: orders entries that share one `horodatage`. Not part of the digest. */
+  seq?: number;
 }
 
 export interface VerificationJournal {

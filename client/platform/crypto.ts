@@ -1,0 +1,114 @@
+// Random values, UUIDs and hashing. A page served over plain http on a LAN address is not a
+// secure context: crypto.subtle and crypto.randomUUID are missing there, while
+// crypto.getRandomValues stays. Every function here therefore has a path that needs only
+// getRandomValues; the PBKDF2 and SHA-256 results are identical on both paths.
+import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
+import { sha256 } from '@noble/hashes/sha2.js';
+import { bytesToHex, hexToBytes } from '@noble/hashes/utils.js';
+
+const encodeur = new TextEncoder();
+
+function cryptoNavigateur(): Crypto {
+  const c = globalThis.crypto;
+  if (!c || typeof c.getRandomValues !== 'function') {
+    throw new Error('Générateur aléatoire cryptographique indisponible sur cet appareil.');
+  }
+  return c;
+}
+
+/** n bytes from the platform's cryptographic generator. */
+export function octetsAleatoires(n: number): Uint8Array {
+  const octets = new Uint8Array(n);
+  const c = cryptoNavigateur();
+  // getRandomValues refuses more than 65 536 bytes per call.
+  for (let debut = 0; debut < n; debut += 65536) {
+    c.getRandomValues(octets.subarray(debut, Math.min(n, debut + 65536)));
+  }
+  return octets;
+}
+
+/** Version-4 UUID built from random bytes (RFC 9562 layout), lower case with hyphens. */
+export function uuidDepuisAleatoire(): string {
+  const o = octetsAleatoires(16);
+  o[6] = (o[6]! & 0x0f) | 0x40;
+  o[8] = (o[8]! & 0x3f) | 0x80;
+  const h = bytesToHex(o);
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+}
+
+function uuidPlateforme(): string {
+  const c = globalThis.crypto;
+  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
+  return uuidDepuisAleatoire();
+}
+
+let generateurUuid: () => string = uuidPlateforme;
+
+/** A new random version-4 UUID. */
+export function uuid(): string {
+  return generateurUuid();
+}
+
+/** Tests only: makes uuid() predictable (or colliding, to provoke a write failure). */
+export function definirUuid(fn: () => string): void {
+  generateurUuid = fn;
+}
+
+export function reinitialiserUuid(): void {
+  generateurUuid = uuidPlateforme;
+}
+
+/** SHA-256 of the UTF-8 bytes of the text, as 64 lower-case hex characters. Synchronous on
+ *  purpose: it runs inside IndexedDB transactions, which commit at the first foreign await. */
+export function sha256Hex(texte: string): string {
+  return bytesToHex(sha256(encodeur.encode(texte)));
+}
+
+function verifierIterations(iterations: number): void {
+  if (!Number.isInteger(iterations) || iterations < 1) {
+    throw new Error(`Nombre d'itérations PBKDF2 invalide : ${iterations}`);
+  }
+}
+
+/** PBKDF2-HMAC-SHA-256 through WebCrypto, 32-byte result in hex. */
+export async function pbkdf2WebCrypto(secret: string, selHex: string, iterations: number): Promise<string> {
+  verifierIterations(iterations);
+  const subtle = globalThis.crypto?.subtle;
+  if (!subtle) throw new Error('WebCrypto indisponible');
+  const cle = await subtle.importKey('raw', encodeur.encode(secret), 'PBKDF2', false, ['deriveBits']);
+  const bits = await subtle.deriveBits(
+    { name: 'PBKDF2', hash: 'SHA-256', salt: hexToBytes(selHex), iterations },
+    cle,
+    256,
+  );
+  return bytesToHex(new Uint8Array(bits));
+}
+
+/** The same derivation in plain JavaScript, yielding to the event loop as it goes. */
+export async function pbkdf2Logiciel(secret: string, selHex: string, iterations: number): Promise<string> {
+  verifierIterations(iterations);
+  const cle = await pbkdf2Async(sha256, encodeur.encode(secret), hexToBytes(selHex), {
+    c: iterations,
+    dkLen: 32,
+    asyncTick: 20,
+  });
+  return bytesToHex(cle);
+}
+
+/**
+ * PBKDF2-HMAC-SHA-256 of the UTF-8 secret with the salt encoded by selHex: 64 hex characters.
+ * WebCrypto when the page has it, the JavaScript path otherwise (or if WebCrypto refuses).
+ * Rejects on a salt that is not hexadecimal or an iteration count below 1.
+ */
+export async function pbkdf2Sha256Hex(secret: string, selHex: string, iterations: number): Promise<string> {
+  verifierIterations(iterations);
+  hexToBytes(selHex); // a bad salt must fail the same way on both paths
+  if (globalThis.crypto?.subtle) {
+    try {
+      return await pbkdf2WebCrypto(secret, selHex, iterations);
+    } catch {
+      /* fall through to the JavaScript path */
+    }
+  }
+  return pbkdf2Logiciel(secret, selHex, iterations);
+}

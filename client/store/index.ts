@@ -1,0 +1,56 @@
+// Public face of the store: screens and other subsystems import from here only.
+export type { Compte, Droits, Structure, Tombstone, EntreeJournal, VerificationJournal, Role } from './types';
+export type { Fiche } from '../model/types';
+export { NOM_BASE, VERSION_BASE, ouvrirBase, fermerBase, indexDuModule } from './base';
+export {
+  lireFiches,
+  lireFiche,
+  enregistrerFiche,
+  supprimerFiches,
+  lireTombstones,
+  fusionnerTombstones,
+  appliquerTombstones,
+  chargerExemples,
+  effacerExemples,
+  restaurerTables,
+  type ResultatRestauration,
+} from './fiches';
+export { CLE_TOMBSTONES, MAX_TOMBSTONES } from './tombstones';
+export { STRUCTURE_DEFAUT, CLE_STRUCTURE, lireStructure, ecrireStructure, structurePourPays, structureSurDefauts } from './parametres';
+export {
+  GENESE,
+  ajouterJournal,
+  verifierJournal,
+  lireDernieresEntrees,
+  lireJournal,
+  empreinteEntree,
+  verifierChaine,
+} from './journal';
+export {
+  CLE_SESSION,
+  ITERATIONS_PBKDF2,
+  lireComptes,
+  ecrireCompte,
+  genererSel,
+  hacherSecret,
+  creerProprietaire,
+  deverrouiller,
+  compteDeSession,
+  oublierSession,
+  lireIdSession,
+} from './comptes';
+export { droitsDuRole, libelleRole, DESCRIPTIONS_ROLES } from './roles';
+export {
+  premierCompteActif,
+  situationDemarrage,
+  estPinValide,
+  verifierDeverrouillage,
+  RAISON_VERROU_DEMARRAGE,
+  MSG_IDENTIFIANT_VIDE,
+  MSG_PIN_FORMAT,
+  MSG_IDENTIFIANT_INCONNU,
+  MSG_COMPTE_REVOQUE,
+  MSG_PIN_INCORRECT,
+  type ResultatDeverrouillage,
+  type SituationDemarrage,
+} from './deverrouillage';
