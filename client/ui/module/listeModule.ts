@@ -1,0 +1,244 @@
+// The list of the module screen as plain data: search text per record (computed once per
+// load), stable sorts, status colours, compact phone columns, indicators and header text.
+// The sort runs over the whole loaded list; filtering keeps its order, so a keystroke in the
+// search only filters precomputed texts and never sorts again.
+import { champParCle } from '../../model/catalogue';
+import { dateVersIso } from '../../model/dates';
+import { formaterMontant, formaterNombre, versNombre } from '../../model/nombres';
+import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
+
+export type SensTri = 'asc' | 'desc';
+export interface Tri {
+  colonne: string;
+  sens: SensTri;
+}
+
+/** NFD, combining marks U+0300–U+036F removed, lower case, trimmed. */
+export function normaliserRecherche(texte: string): string {
+  return texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
+}
+
+/** Every value of the record (system fields included) as text, joined by one space. */
+export function texteRecherche(fiche: Fiche): string {
+  const morceaux: string[] = [];
+  for (const cle in fiche) {
+    const v = fiche[cle];
+    morceaux.push(v === undefined || v === null ? '' : String(v));
+  }
+  return normaliserRecherche(morceaux.join(' '));
+}
+
+/** A loaded record with its search text, computed once per data load. */
+export interface EntreeListe {
+  fiche: Fiche;
+  texte: string;
+}
+
+export function preparerEntrees(fiches: readonly Fiche[]): EntreeListe[] {
+  return fiches.map((fiche) => ({ fiche, texte: texteRecherche(fiche) }));
+}
+
+/** Newest change first (text comparison of `modifie_le`). */
+export function ordonnerParModification(fiches: Fiche[]): Fiche[] {
+  const cle = (f: Fiche) => (typeof f.modifie_le === 'string' ? f.modifie_le : String(f.modifie_le ?? ''));
+  return fiches.sort((a, b) => {
+    const x = cle(a);
+    const y = cle(b);
+    return x < y ? 1 : x > y ? -1 : 0;
+  });
+}
+
+const MOTS_MONTANT = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];
+
+/** Money field: `montant`, or a `calcule` whose key names an amount. */
+export function estColonneMontant(champ: DefinitionChamp | undefined): boolean {
+  if (!champ) return false;
+  if (champ.type === 'montant') return true;
+  return champ.type === 'calcule' && MOTS_MONTANT.some((m) => champ.cle.includes(m));
+}
+
+export function titreFiche(fiche: Fiche): string {
+  for (const cle of ['nom_complet', 'designation', 'numero_dossier', 'code_produit', 'id']) {
+    const v = fiche[cle];
+    if (v !== undefined && v !== null && String(v) !== '') return String(v);
+  }
+  return '';
+}
+
+export type CouleurStatut = 'vert' | 'orange' | 'rouge' | 'gris' | 'bleu';
+
+export function couleurStatut(statut: unknown): CouleurStatut {
+  const t = String(statut ?? '').toLowerCase();
+  const contient = (mots: string[]) => mots.some((m) => t.includes(m));
+  if (contient(['pay', 'valid', 'term', 'actif', 'service', 'confirm'])) return 'vert';
+  if (contient(['attent', 'cours', 'bas', 'planif', 'garage', 'suivi'])) return 'orange';
+  if (contient(['annul', 'rejet', 'retard', 'suspend'])) return 'rouge';
+  if (contient(['archiv'])) return 'gris';
+  return 'bleu';
+}
+
+export function champStatut(module: DefinitionModule): DefinitionChamp | undefined {
+  return module.champs.find((c) => c.type === 'statut');
+}
+
+const collation = new Intl.Collator('fr');
+
+type Cle = number | string;
+
+function cleDeTri(champ: DefinitionChamp | undefined, valeur: unknown): Cle {
+  if (champ && (estColonneMontant(champ) || champ.type === 'entier')) return versNombre(valeur);
+  const texte = valeur === undefined || valeur === null ? '' : String(valeur);
+  if (champ?.type === 'date') return dateVersIso(texte);
+  return texte;
+}
+
+/**
+ * A sorted copy, stable: amounts and whole numbers by number, dates by year-month-day text,
+ * everything else by French collation. Keys are computed once per record, not per comparison.
+ */
+export function trierListe<T>(module: DefinitionModule, liste: readonly T[], tri: Tri, fiche: (e: T) => Fiche): T[] {
+  const champ = champParCle(module, tri.colonne);
+  const numerique = !!champ && (estColonneMontant(champ) || champ.type === 'entier');
+  const date = champ?.type === 'date';
+  const cles = liste.map((e, i) => ({ e, i, k: cleDeTri(champ, fiche(e)[tri.colonne]) }));
+  const signe = tri.sens === 'desc' ? -1 : 1;
+  cles.sort((a, b) => {
+    let c: number;
+    if (numerique) c = (a.k as number) - (b.k as number);
+    else if (date) c = a.k < b.k ? -1 : a.k > b.k ? 1 : 0;
+    else c = collation.compare(a.k as string, b.k as string);
+    return c !== 0 ? c * signe : a.i - b.i;
+  });
+  return cles.map((x) => x.e);
+}
+
+/** Status filter then search; keeps the order of the given list. */
+export function filtrerEntrees(entrees: readonly EntreeListe[], filtre: string, recherche: string): EntreeListe[] {
+  const r = normaliserRecherche(recherche);
+  const parStatut = filtre !== 'TOUS';
+  if (!parStatut && !r) return entrees as EntreeListe[];
+  const resultat: EntreeListe[] = [];
+  for (const e of entrees) {
+    if (parStatut && e.fiche.statut !== filtre) continue;
+    if (r && !e.texte.includes(r)) continue;
+    resultat.push(e);
+  }
+  return resultat;
+}
+
+export const estExemple = (f: Fiche) => f.est_exemple === true;
+
+/** The examples rule: indicators ignore examples unless the list holds nothing else. */
+export function fichesPourIndicateurs(fiches: readonly Fiche[]): readonly Fiche[] {
+  const reelles = fiches.filter((f) => !estExemple(f));
+  return reelles.length === 0 ? fiches : reelles;
+}
+
+export function calculerIndicateurs(
+  module: DefinitionModule,
+  fiches: readonly Fiche[],
+  devise: string,
+): { libelle: string; valeur: string }[] {
+  const base = fichesPourIndicateurs(fiches);
+  return module.indicateurs.map((ind) => {
+    const n = ind.formule(base);
+    return { libelle: ind.libelle, valeur: ind.estMontant ? formaterMontant(n, devise) : formaterNombre(n) };
+  });
+}
+
+/** "{n} éléments", " (exemples)" when only examples, " · Lecture seule" for readers. */
+export function texteCompteur(fiches: readonly Fiche[], peutEcrire: boolean): string {
+  const n = fiches.length;
+  let texte = `${n} ${n <= 1 ? 'élément' : 'éléments'}`;
+  if (n > 0 && fiches.every(estExemple)) texte += ' (exemples)';
+  if (!peutEcrire) texte += ' · Lecture seule';
+  return texte;
+}
+
+export type Alignement = 'gauche' | 'centre' | 'droite';
+
+export interface ColonneCompacte {
+  cle: string;
+  libelle: string;
+  alignement: Alignement;
+  montant: boolean;
+}
+
+/** Short label of a compact phone column. */
+export function libelleCourtColonne(libelle: string): string {
+  const base = libelle.replace(/\([^)]*\)/g, ' ').replace(/\s+/g, ' ').trim();
+  const l = base.toLowerCase();
+  const regles: [boolean, string][] = [
+    [l.startsWith('immatriculation'), 'Véhicule'],
+    [l.startsWith('numéro') || l.startsWith('numero') || l.includes('n°'), 'Réf.'],
+    [l.startsWith('catégorie') || l.startsWith('categorie'), 'Cat.'],
+    [l.startsWith('conducteur'), 'Conducteur'],
+    [l.startsWith('statut'), 'Statut'],
+    [l.startsWith('date'), 'Date'],
+    [l.startsWith('montant réellement versé'), 'Versé'],
+    [l.startsWith('montant attendu'), 'Attendu'],
+    [l.startsWith('reste à verser') || l.includes('arriér') || l.includes('arrier'), 'Arriéré'],
+    [l.startsWith('solde'), 'Solde'],
+    [l.startsWith('coût total') || l.startsWith('cout total'), 'Coût'],
+    [l.startsWith('montant'), 'Montant'],
+    [l.startsWith('prix'), 'Prix'],
+  ];
+  for (const [vrai, court] of regles) if (vrai) return court;
+  if (base.length <= 13) return base;
+  const premier = base.split(' ')[0] ?? '';
+  if (premier.length >= 4 && premier.length <= 13) return premier;
+  return base.slice(0, 12);
+}
+
+export function alignementColonne(champ: DefinitionChamp | undefined): Alignement {
+  if (!champ) return 'gauche';
+  if (estColonneMontant(champ) || champ.type === 'entier') return 'droite';
+  if (champ.type === 'statut' || champ.type === 'date') return 'centre';
+  return 'gauche';
+}
+
+/** The three columns of the phone list. */
+export function colonnesCompactes(module: DefinitionModule): ColonneCompacte[] {
+  const colonnes = module.colonnes;
+  const type = (cle: string) => champParCle(module, cle);
+  const premiere = colonnes[0]!;
+  const s = colonnes.find((c) => type(c)?.type === 'statut');
+  const m = colonnes.slice(1).find((c) => estColonneMontant(type(c)));
+  const choisies = [premiere];
+  const place = s ? 2 : 3;
+  for (const c of colonnes) {
+    if (choisies.length >= place) break;
+    if (c === premiere || c === s || c === m) continue;
+    choisies.push(c);
+  }
+  if (m && !choisies.includes(m)) {
+    if (choisies.length < place) choisies.push(m);
+    else choisies[choisies.length - 1] = m;
+  }
+  if (s && choisies.length < 3) choisies.push(s);
+  return choisies.map((cle) => {
+    const champ = type(cle);
+    return {
+      cle,
+      libelle: libelleCourtColonne(champ?.libelle ?? cle),
+      alignement: alignementColonne(champ),
+      montant: estColonneMontant(champ),
+    };
+  });
+}
+
+/** Sum of a money column for the phone total row (non-numbers ignored, two decimals). */
+export function sommeColonne(fiches: readonly Fiche[], cle: string): number {
+  let total = 0;
+  for (const f of fiches) {
+    const n = typeof f[cle] === 'number' ? (f[cle] as number) : Number(f[cle]);
+    if (f[cle] !== '' && f[cle] !== null && Number.isFinite(n)) total += n;
+  }
+  return Math.round(total * 100) / 100;
+}
+
+/** A cell as text: money in money text, anything else as stored (empty when absent). */
+export function texteCellule(champ: DefinitionChamp | undefined, valeur: unknown, devise: string): string {
+  if (estColonneMontant(champ)) return formaterMontant(valeur, devise);
+  return valeur === undefined || valeur === null ? '' : String(valeur);
+}
