@@ -1,0 +1,76 @@
+// WifiRuntime: the one object through which the shell's command threads and the LAN host's
+// threads share everything — an atomic running flag and EtatHoteWifi behind one mutex.
+// The options replace the platform edges (clock, address probe, asset source, state-file
+// folder, listening address) for tests and tools; their defaults are the product's.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korval/lanhost/etat_hote.hh"
+
+namespace korval::lanhost {
+
+// Destinations whose route tells which interface faces the local network (no datagram is sent).
+inline const std::vector<std::string> CIBLES_SONDAGE_ADRESSE = {
+    "192.168.1.1:80", "192.168.0.1:80", "192.168.137.1:80", "192.168.43.1:80",
+    "10.0.0.1:80",    "172.16.0.1:80",  "8.8.8.8:80"};
+
+struct FichierActif {
+  std::string contenu;
+  std::string type_mime;
+};
+
+// Looks a path (no leading "/") up in the embedded asset table; nullopt when absent.
+using SourceActifs = std::function<std::optional<FichierActif>(std::string_view chemin)>;
+// Milliseconds since the Unix epoch.
+using Horloge = std::function<std::int64_t()>;
+// Folder under which "KORVAL/{package}/wifi_state.json" lives; nullopt means no state file.
+using BaseEtat = std::function<std::optional<std::filesystem::path>()>;
+
+struct OptionsRuntime {
+  Horloge horloge;                                          // empty: the system clock
+  std::vector<std::string> cibles_sondage = CIBLES_SONDAGE_ADRESSE;
+  SourceActifs source_actifs;                               // empty: no embedded table
+  std::filesystem::path dossier_developpement = "../dist";  // empty: no development fallback
+  std::string adresse_ecoute = "0.0.0.0";
+  BaseEtat base_etat;                                       // empty: from the environment
+};
+
+class Serveur;
+
+class WifiRuntime {
+public:
+  WifiRuntime();
+  explicit WifiRuntime(OptionsRuntime options);
+  ~WifiRuntime(); // stops the server and waits for its threads
+  WifiRuntime(const WifiRuntime &) = delete;
+  WifiRuntime &operator=(const WifiRuntime &) = delete;
+
+  // The product wires the embedded table here (korval::actifs::lire_actif); taken at each start.
+  void definir_source_actifs(SourceActifs source);
+
+  std::int64_t maintenant() const;
+  std::optional<std::filesystem::path> base_etat() const;
+  const OptionsRuntime &options() const { return m_options; }
+
+  // The two shared parts. The flag is never read under the lock; the state never outside it.
+  std::atomic<bool> en_marche{false};
+  std::mutex verrou;
+  EtatHoteWifi etat;
+
+  Serveur &serveur() { return *m_serveur; }
+
+private:
+  OptionsRuntime m_options;
+  std::unique_ptr<Serveur> m_serveur;
+};
+
+} // namespace korval::lanhost

@@ -1,0 +1,55 @@
+// The API handlers over EtatHoteWifi. Every function here is called with the state lock held
+// and returns the response to write once the lock is released; `enregistrer` writes the
+// state file at the points where the host records its state.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "korval/lanhost/etat_hote.hh"
+#include "reponse.hh"
+
+namespace korval::lanhost {
+
+constexpr std::int64_t DUREE_SESSION_MS = 86'400'000;
+constexpr std::int64_t DUREE_INACTIVITE_WIFI_MS = 300'000;
+constexpr std::size_t LONGUEUR_MAX_LIBELLE_APPAREIL = 80;
+constexpr std::size_t MAX_OP_UUIDS_APPLIQUES = 1'000;
+
+struct ContexteApi {
+  EtatHoteWifi &etat;
+  std::int64_t maintenant;
+  std::function<void()> enregistrer; // state file; may be empty
+};
+
+// Sessions and snapshot.
+Json compteSansSecrets(const Json &compte);
+Json sessionsActives(const EtatHoteWifi &etat, std::int64_t maintenant);
+std::string decrireEtatServeur(const EtatHoteWifi &etat, bool actif, std::int64_t maintenant);
+void appliquerSnapshot(EtatHoteWifi &etat, const Json &snapshot);
+std::string genererJeton();
+
+struct Authentification {
+  bool ok = false;
+  Json compte;            // copy of the account when ok
+  std::uint16_t code = 0; // refusal otherwise
+  std::string message;
+};
+Authentification authentifierSession(EtatHoteWifi &etat, std::string_view jeton, std::int64_t maintenant);
+
+Reponse routeInfo(const EtatHoteWifi &etat);
+Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete);
+Reponse routeRejoindre(ContexteApi &ctx, std::string_view corps);
+Reponse routeLogin(ContexteApi &ctx, std::string_view corps);
+Reponse routeLogout(ContexteApi &ctx, std::string_view jeton);
+Reponse routeSnapshot(ContexteApi &ctx, std::string_view jeton);
+
+// Changes.
+Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string_view corps);
+Json tirerChangements(EtatHoteWifi &etat, std::int64_t maintenant);
+
+// Revocation by the principal: every session with that token is finished.
+void revoquerSession(EtatHoteWifi &etat, std::string_view jeton);
+
+} // namespace korval::lanhost

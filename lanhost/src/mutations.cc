@@ -1,0 +1,152 @@
+// Change intake (POST /api/wifi/mutate) and the principal's pull. Checks run in a fixed
+// order (session, role, parameters, replay, type) and a refusal changes nothing but what
+// the session check records. Called with the state lock held (see api.hh).
+#include <algorithm>
+
+#include "api.hh"
+
+namespace korval::lanhost {
+
+namespace {
+
+constexpr std::string_view MESSAGE_CONFLIT = "Conflit de version : cette fiche a été modifiée ailleurs.";
+
+bool idEgal(const Json &element, const std::string &id) {
+  return element.is_object() && element.contains("id") && element["id"].is_string() &&
+         element["id"].get<std::string>() == id;
+}
+
+void retirerMarqueurs(Json &tombstones, const std::string &table, const std::string &id) {
+  if (!tombstones.is_array()) {
+    tombstones = Json::array();
+    return;
+  }
+  Json reste = Json::array();
+  for (auto &m : tombstones)
+    if (!(lireTexte(m, "table") == table && idEgal(m, id))) reste.push_back(std::move(m));
+  tombstones = std::move(reste);
+}
+
+// The list stays bounded whichever kind of change grew it.
+void noterOperation(std::vector<std::string> &appliques, const std::string &op) {
+  appliques.push_back(op);
+  if (appliques.size() > MAX_OP_UUIDS_APPLIQUES)
+    appliques.erase(appliques.begin(), appliques.end() - static_cast<std::ptrdiff_t>(MAX_OP_UUIDS_APPLIQUES));
+}
+
+} // namespace
+
+Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string_view corps) {
+  EtatHoteWifi &etat = ctx.etat;
+  auto auth = authentifierSession(etat, jeton, ctx.maintenant);
+  if (!auth.ok) return refus(auth.code, auth.message);
+
+  const Json &compte = auth.compte;
+  const std::string role = compte.contains("role") && compte["role"].is_string() ? compte["role"].get<std::string>()
+                                                                                 : std::string("lecteur");
+  const std::string utilisateur = compte.contains("identifiant") && compte["identifiant"].is_string()
+                                      ? compte["identifiant"].get<std::string>()
+                                      : std::string("collab");
+
+  auto analyse = analyserCorps(corps);
+  const Json body = analyse && analyse->is_object() ? std::move(*analyse) : Json::object();
+  const std::string table = lireTexte(body, "table"), op = lireTexte(body, "op_uuid"), type = lireTexte(body, "type");
+  const bool force = estVrai(body, "force");
+
+  if (role == "lecteur") return refus(403, "Rôle Lecteur : accès strictement en lecture seule.");
+  if (type == "delete" && role == "operateur")
+    return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+  if (table.empty() || op.empty()) return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op) != etat.applied_op_uuids.end())
+    return reponseJson(200, Json{{"idempotent", true}, {"ok", true}, {"revision", etat.revision}});
+
+  const std::string horodatage = horodatageIso(ctx.maintenant);
+
+  if (type == "upsert") {
+    const auto itRecord = body.find("record");
+    if (itRecord == body.end() || !itRecord->is_object()) return refus(400, "Enregistrement manquant.");
+    const std::string id = lireTexte(*itRecord, "id");
+    if (id.empty()) return refus(400, "Identifiant d'enregistrement manquant.");
+    const auto base = membreEntierNonNegatif(body, "base_version");
+
+    Json &entree = etat.tables[table];
+    // Publications always carry arrays; anything else under that name cannot hold records.
+    if (!entree.is_array()) entree = Json::array();
+    const auto existant = std::find_if(entree.begin(), entree.end(), [&](const Json &e) { return idEgal(e, id); });
+
+    std::uint64_t version = 1;
+    std::string creeLe = horodatage;
+    if (existant != entree.end()) {
+      const std::uint64_t courante = membreEntierNonNegatif(*existant, "version_enregistrement").value_or(1);
+      if (base && !force && *base < courante)
+        return reponseJson(409, Json{{"conflict", true},
+                                     {"current", *existant},
+                                     {"erreur", std::string(MESSAGE_CONFLIT)},
+                                     {"ok", false},
+                                     {"revision", etat.revision}});
+      const std::uint64_t plusGrande = base ? std::max(courante, *base) : courante;
+      version = plusGrande == UINT64_MAX ? UINT64_MAX : plusGrande + 1;
+      const auto itCree = existant->find("cree_le");
+      if (itCree != existant->end() && itCree->is_string()) creeLe = itCree->get<std::string>();
+    }
+
+    Json record = *itRecord;
+    record["version_enregistrement"] = version;
+    record["op_uuid"] = op;
+    record["cree_le"] = creeLe;
+    record["modifie_le"] = horodatage;
+    record["est_formation"] = false;
+    if (existant != entree.end()) *existant = record;
+    else entree.push_back(record);
+
+    retirerMarqueurs(etat.tombstones, table, id);
+    noterOperation(etat.applied_op_uuids, op);
+    etat.mutations.push_back(
+        Json{{"op_uuid", op}, {"record", record}, {"table", table}, {"type", "upsert"}, {"utilisateur", utilisateur}});
+    ++etat.revision;
+    if (ctx.enregistrer) ctx.enregistrer();
+    return reponseJson(200, Json{{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}});
+  }
+
+  if (type == "delete") {
+    const std::string id = lireTexte(body, "id");
+    if (id.empty()) return refus(400, "Identifiant à supprimer manquant.");
+    if (const auto it = etat.tables.find(table); it != etat.tables.end() && it->second.is_array()) {
+      Json reste = Json::array();
+      for (auto &e : it->second)
+        if (!idEgal(e, id)) reste.push_back(std::move(e));
+      it->second = std::move(reste);
+    }
+    retirerMarqueurs(etat.tombstones, table, id);
+    etat.tombstones.push_back(Json{{"deleted_at", horodatage}, {"deleted_by", utilisateur}, {"id", id}, {"table", table}});
+    noterOperation(etat.applied_op_uuids, op);
+    etat.mutations.push_back(
+        Json{{"id", id}, {"op_uuid", op}, {"table", table}, {"type", "delete"}, {"utilisateur", utilisateur}});
+    ++etat.revision;
+    if (ctx.enregistrer) ctx.enregistrer();
+    return reponseJson(200, Json{{"ok", true}, {"revision", etat.revision}});
+  }
+
+  return refus(400, "Type de mutation inconnu.");
+}
+
+Json tirerChangements(EtatHoteWifi &etat, std::int64_t maintenant) {
+  Json mutations = std::move(etat.mutations);
+  etat.mutations = Json::array();
+  Json comptes = nullptr, invitations = nullptr;
+  if (etat.comptes_maj) {
+    etat.comptes_maj = false;
+    comptes = etat.comptes;
+  }
+  if (etat.invitations_maj) {
+    etat.invitations_maj = false;
+    invitations = etat.invitations;
+  }
+  return Json{{"comptes_maj", std::move(comptes)},
+              {"invitations_maj", std::move(invitations)},
+              {"mutations", std::move(mutations)},
+              {"revision", etat.revision},
+              {"sessions", sessionsActives(etat, maintenant)}};
+}
+
+} // namespace korval::lanhost

@@ -1,0 +1,36 @@
+// Reading one HTTP/1.1 request from a byte stream, with the named limits of the host:
+// an over-long head gives nothing, a body is cut to its announced (and capped) length.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flux.hh"
+
+namespace korval::lanhost {
+
+constexpr std::size_t TAILLE_MAX_ENTETE = 65'535;
+constexpr std::size_t TAILLE_MAX_CORPS = 4'194'304;
+constexpr std::size_t TAILLE_LECTURE = 4'096;
+
+struct Requete {
+  std::string methode; // upper case
+  std::string chemin;  // decoded
+  std::string requete; // raw query, after the first "?"
+  std::size_t longueur_contenu = 0;
+  std::string jeton;   // bearer token, "" when none
+  std::string corps;
+};
+
+// nullopt: head too long, peer closed or timed out before the head ended, bad request line.
+std::optional<Requete> lireRequete(Flux &flux);
+
+// "%XX" -> byte, "+" -> space, the rest copied; the result read as UTF-8 with replacement.
+std::string decoderComposantUrl(std::string_view texte);
+
+// Content-Length value: decimal with an optional "+", anything else 0; capped.
+std::size_t lireLongueurContenu(std::string_view valeur);
+
+} // namespace korval::lanhost

@@ -1,0 +1,62 @@
+// The listener's life: port search, the non-blocking accept loop, one detached thread per
+// connection. Start and stop are serialised by their own mutex (never held with the state
+// lock taken first); the destructor waits for the listening and connection threads.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korval/lanhost/wifi_runtime.hh"
+#include "reponse.hh"
+#include "requete.hh"
+#include "socket.hh"
+#include "statique.hh"
+
+namespace korval::lanhost {
+
+constexpr std::uint16_t PORT_WIFI_DEFAUT = 47820;
+constexpr unsigned NB_PORTS_ESSAYES = 10;
+constexpr std::chrono::seconds DELAI_E_S_CONNEXION{5};
+
+// An address worth showing: IPv4, not 0.0.0.0, not 127.x, not 169.254.x.
+bool adresseUtilisable(const std::string &ip);
+std::string choisirAdresseLocale(const std::vector<std::string> &cibles);
+
+// One request's answer; API routes take the state lock while building it.
+Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requete &requete);
+
+struct ResultatDemarrage {
+  bool ok = false;
+  std::string texte; // LAN state, or the French error
+};
+
+class Serveur {
+public:
+  explicit Serveur(WifiRuntime &rt) : m_rt(rt) {}
+  ~Serveur();
+  Serveur(const Serveur &) = delete;
+  Serveur &operator=(const Serveur &) = delete;
+
+  ResultatDemarrage demarrer(std::uint16_t port);
+  void definirSource(SourceActifs source);
+
+private:
+  void boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteStatique> statique);
+  void traiterConnexion(Socket connexion, std::shared_ptr<const ContexteStatique> statique);
+
+  WifiRuntime &m_rt;
+  std::mutex m_cycle;
+  std::thread m_ecoute;
+  SourceActifs m_source;
+
+  std::mutex m_mutexConnexions;
+  std::condition_variable m_finConnexion;
+  std::size_t m_connexions = 0;
+};
+
+} // namespace korval::lanhost

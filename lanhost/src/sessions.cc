@@ -1,0 +1,353 @@
+// Sign-in, sessions and the published snapshot: every route of the API but the change route.
+// Called with the state lock held (see api.hh).
+#include <algorithm>
+
+#include "api.hh"
+#include "requete.hh"
+#include "systeme.hh"
+
+namespace korval::lanhost {
+
+namespace {
+
+constexpr std::string_view LIBELLE_APPAREIL_DEFAUT = "Appareil collaborateur";
+
+Json corpsObjet(std::string_view corps) {
+  auto j = analyserCorps(corps);
+  if (j && j->is_object()) return std::move(*j);
+  return Json::object();
+}
+
+std::string identifiantNormalise(std::string_view texte) { return minusculesUnicode(rogner(texte)); }
+
+// Works on the const and the mutable account list alike.
+template <class Comptes> auto compteParIdentifiant(Comptes &comptes, const std::string &identifiantMinuscule) {
+  decltype(&*comptes.begin()) trouve = nullptr;
+  for (auto &c : comptes)
+    if (minusculesUnicode(lireTexte(c, "identifiant")) == identifiantMinuscule) {
+      trouve = &c;
+      break;
+    }
+  return trouve;
+}
+
+const Json *compteParId(const EtatHoteWifi &etat, const std::string &id) {
+  for (const auto &c : etat.comptes)
+    if (c.is_object() && c.contains("id") && c["id"].is_string() && c["id"].get<std::string>() == id) return &c;
+  return nullptr;
+}
+
+bool aMotDePasse(const Json &compte) { return !lireTexte(compte, "mot_de_passe_hash_hex").empty(); }
+
+std::string roleSession(const Json &compte) {
+  return compte.is_object() && compte.contains("role") && compte["role"].is_string() ? compte["role"].get<std::string>()
+                                                                                     : std::string("operateur");
+}
+
+// A token, PIN hash or password hash held by the host; an empty stored value never matches.
+bool secretCorrespond(std::string_view stocke, std::string_view recu) {
+  return !stocke.empty() && egauxTempsConstant(stocke, recu);
+}
+
+std::uint64_t positif(std::int64_t ms) { return ms < 0 ? 0 : static_cast<std::uint64_t>(ms); }
+
+} // namespace
+
+Json compteSansSecrets(const Json &compte) {
+  Json copie = compte;
+  if (copie.is_object()) {
+    copie.erase("sel_hex");
+    copie.erase("pin_hash_hex");
+    copie.erase("mot_de_passe_hash_hex");
+  }
+  return copie;
+}
+
+Json sessionsActives(const EtatHoteWifi &etat, std::int64_t maintenant) {
+  const std::uint64_t t = positif(maintenant);
+  Json actives = Json::array();
+  for (const auto &s : etat.sessions) {
+    if (estVrai(s, "revoquee")) continue;
+    const auto expire = membreEntierNonNegatif(s, "expire_le_ms");
+    const auto activite = membreEntierNonNegatif(s, "derniere_activite_ms");
+    if (!expire || *expire <= t || !activite) continue;
+    if (*activite < t && t - *activite > static_cast<std::uint64_t>(DUREE_INACTIVITE_WIFI_MS)) continue;
+    actives.push_back(s);
+  }
+  return actives;
+}
+
+std::string decrireEtatServeur(const EtatHoteWifi &etat, bool actif, std::int64_t maintenant) {
+  const std::string url = actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string();
+  return serialiser(Json{{"actif", actif},
+                         {"ip", etat.ip},
+                         {"port", etat.port},
+                         {"revision", etat.revision},
+                         {"sessions", sessionsActives(etat, maintenant)},
+                         {"url_base", url}});
+}
+
+void appliquerSnapshot(EtatHoteWifi &etat, const Json &snapshot) {
+  const auto membre = [&](const char *nom) -> const Json * {
+    if (!snapshot.is_object()) return nullptr;
+    const auto it = snapshot.find(nom);
+    return it == snapshot.end() ? nullptr : &*it;
+  };
+  if (auto v = membre("app_nom"); v && v->is_string()) etat.app_nom = v->get<std::string>();
+  if (auto v = membre("app_version"); v && v->is_string()) etat.app_version = v->get<std::string>();
+  if (auto v = membre("identifiant_paquet"); v && v->is_string()) etat.identifiant_paquet = v->get<std::string>();
+  if (auto v = membre("structure"); v && v->is_object()) etat.structure = *v;
+
+  if (auto v = membre("comptes"); !etat.comptes_maj && v && v->is_array()) {
+    etat.comptes = *v;
+    for (auto &s : etat.sessions) {
+      if (!s.is_object()) continue;
+      const Json *compte = compteParId(etat, lireTexte(s, "compte_id"));
+      if (!compte || !estVrai(*compte, "actif")) s["revoquee"] = true;
+    }
+  }
+  if (auto v = membre("invitations"); !etat.invitations_maj && v && v->is_array()) etat.invitations = *v;
+
+  if (auto v = membre("tables"); v && v->is_object()) {
+    std::map<std::string, Json> tables;
+    for (const auto &[nom, valeur] : v->items()) tables[nom] = valeur;
+    // Changes not yet pulled stay visible over a publication that predates them.
+    for (const auto &m : etat.mutations) {
+      const std::string table = lireTexte(m, "table");
+      if (table.empty()) continue;
+      auto &entree = tables.try_emplace(table, Json::array()).first->second;
+      if (!entree.is_array()) continue;
+      const std::string type = lireTexte(m, "type");
+      if (type == "upsert") {
+        if (!m.contains("record")) continue;
+        const Json &record = m["record"];
+        const bool idTexte = record.is_object() && record.contains("id") && record["id"].is_string();
+        auto it = entree.end();
+        if (idTexte)
+          it = std::find_if(entree.begin(), entree.end(), [&](const Json &e) {
+            return e.is_object() && e.contains("id") && e["id"].is_string() && e["id"] == record["id"];
+          });
+        if (it != entree.end()) *it = record;
+        else entree.push_back(record);
+      } else if (type == "delete") {
+        const std::string id = lireTexte(m, "id");
+        Json reste = Json::array();
+        for (auto &e : entree)
+          if (!(e.is_object() && e.contains("id") && e["id"].is_string() && e["id"].get<std::string>() == id))
+            reste.push_back(std::move(e));
+        entree = std::move(reste);
+      }
+    }
+    etat.tables = std::move(tables);
+  }
+  if (auto v = membre("tombstones"); v && v->is_array()) etat.tombstones = *v;
+  ++etat.revision;
+}
+
+std::string genererJeton() {
+  unsigned char octets[32];
+  remplirAleatoire(octets, sizeof octets);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string jeton;
+  jeton.reserve(64);
+  for (const unsigned char o : octets) {
+    jeton += HEX[o >> 4];
+    jeton += HEX[o & 0x0F];
+  }
+  return jeton;
+}
+
+Authentification authentifierSession(EtatHoteWifi &etat, std::string_view jeton, std::int64_t maintenant) {
+  const auto refuse = [](std::string message) { return Authentification{false, {}, 401, std::move(message)}; };
+  if (jeton.empty()) return refuse("Jeton de session manquant.");
+  Json *session = nullptr;
+  for (auto &s : etat.sessions)
+    if (secretCorrespond(lireTexte(s, "token"), jeton)) {
+      session = &s;
+      break;
+    }
+  if (!session) return refuse("Session inconnue ou expirée.");
+  if (estVrai(*session, "revoquee")) return refuse("Session révoquée par le Propriétaire.");
+  const std::uint64_t t = positif(maintenant);
+  if (membreEntierNonNegatif(*session, "expire_le_ms").value_or(0) < t) {
+    (*session)["revoquee"] = true;
+    return refuse("Session expirée (durée maximale de 24 heures atteinte).");
+  }
+  const auto activite = membreEntierNonNegatif(*session, "derniere_activite_ms");
+  const std::uint64_t inactivite = !activite ? t : (*activite > t ? 0 : t - *activite);
+  if (inactivite > static_cast<std::uint64_t>(DUREE_INACTIVITE_WIFI_MS)) {
+    (*session)["revoquee"] = true;
+    return refuse("Session expirée après 5 minutes d'inactivité.");
+  }
+  const Json *compte = compteParId(etat, lireTexte(*session, "compte_id"));
+  if (!compte) return refuse("Compte collaborateur introuvable.");
+  if (!estVrai(*compte, "actif")) {
+    (*session)["revoquee"] = true;
+    return refuse("Ce compte a été révoqué par le Propriétaire.");
+  }
+  (*session)["derniere_activite_ms"] = t;
+  return Authentification{true, *compte, 200, {}};
+}
+
+Reponse routeInfo(const EtatHoteWifi &etat) {
+  const auto it = etat.structure.is_object() ? etat.structure.find("nomOrganisme") : etat.structure.end();
+  const std::string nom = it != etat.structure.end() && it->is_string() ? it->get<std::string>() : "Mon Entreprise";
+  return reponseJson(200, Json{{"app_nom", etat.app_nom},
+                               {"app_version", etat.app_version},
+                               {"mode_principal", true},
+                               {"revision", etat.revision},
+                               {"structure_nom", nom}});
+}
+
+Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete) {
+  std::string valeur;
+  std::size_t debut = 0;
+  while (debut <= requete.size()) {
+    auto fin = requete.find('&', debut);
+    if (fin == std::string_view::npos) fin = requete.size();
+    const std::string_view morceau = requete.substr(debut, fin - debut);
+    debut = fin + 1;
+    const auto egal = morceau.find('=');
+    if (egal == std::string_view::npos) continue;
+    if (morceau.substr(0, egal) == "identifiant") {
+      valeur = decoderComposantUrl(morceau.substr(egal + 1));
+      break;
+    }
+  }
+  const std::string cherche = identifiantNormalise(valeur);
+  const Json *compte = compteParIdentifiant(etat.comptes, cherche);
+  if (!compte) return refus(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+  if (!estVrai(*compte, "actif")) return refus(403, "Ce compte a été révoqué par le Propriétaire.");
+  return reponseJson(200, Json{{"a_mot_de_passe", aMotDePasse(*compte)},
+                               {"ok", true},
+                               {"premier_acces", estVrai(*compte, "premier_acces")},
+                               {"sel_hex", lireTexte(*compte, "sel_hex")}});
+}
+
+Reponse routeRejoindre(ContexteApi &ctx, std::string_view corps) {
+  EtatHoteWifi &etat = ctx.etat;
+  const Json body = corpsObjet(corps);
+  const std::string code(rogner(lireTexte(body, "code")));
+  Json *invitation = nullptr;
+  for (auto &inv : etat.invitations)
+    if (!code.empty() && inv.is_object() && lireTexte(inv, "code") == code) {
+      invitation = &inv;
+      break;
+    }
+  if (!invitation) return refus(404, "Code d'invitation introuvable sur l'appareil maître.");
+  const std::string statut = lireTexte(*invitation, "statut");
+  if (statut == "consommee") return refus(400, "Cette invitation a déjà été utilisée.");
+  if (statut == "annulee") return refus(400, "Cette invitation a été annulée.");
+  const auto expire = membreEntierNonNegatif(*invitation, "expire_le_ms");
+  if (expire && *expire != 0 && *expire < positif(ctx.maintenant)) {
+    (*invitation)["statut"] = "expiree";
+    etat.invitations_maj = true;
+    return refus(400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+  }
+  const std::string collaborateur = lireTexte(*invitation, "collaborateur_id");
+  const std::string identifiant = minusculesUnicode(lireTexte(*invitation, "identifiant"));
+  const Json *compte = nullptr;
+  for (const auto &c : etat.comptes) {
+    const bool parId = !collaborateur.empty() && c.is_object() && c.contains("id") && c["id"].is_string() &&
+                       c["id"].get<std::string>() == collaborateur;
+    const bool parIdentifiant = !identifiant.empty() && minusculesUnicode(lireTexte(c, "identifiant")) == identifiant;
+    if (parId || parIdentifiant) {
+      compte = &c;
+      break;
+    }
+  }
+  if (!compte) return refus(404, "Compte collaborateur associé introuvable.");
+  if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué.");
+  (*invitation)["statut"] = "reservee";
+  etat.invitations_maj = true;
+  return reponseJson(200, Json{{"a_mot_de_passe", aMotDePasse(*compte)},
+                               {"identifiant", lireTexte(*compte, "identifiant")},
+                               {"nom_complet", lireTexte(*compte, "nom_complet")},
+                               {"ok", true},
+                               {"premier_acces", estVrai(*compte, "premier_acces")},
+                               {"role", roleSession(*compte)},
+                               {"sel_hex", lireTexte(*compte, "sel_hex")}});
+}
+
+Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
+  EtatHoteWifi &etat = ctx.etat;
+  const Json body = corpsObjet(corps);
+  Json *compte = compteParIdentifiant(etat.comptes, identifiantNormalise(lireTexte(body, "identifiant")));
+  if (!compte) return refus(401, "Identifiant introuvable sur l'appareil maître.");
+  if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+  const std::string pin = lireTexte(body, "pin_hash_hex");
+  if (pin.empty() || !secretCorrespond(lireTexte(*compte, "pin_hash_hex"), pin)) return refus(401, "Code PIN incorrect.");
+  const std::string mdpStocke = lireTexte(*compte, "mot_de_passe_hash_hex");
+  if (!mdpStocke.empty() && !egauxTempsConstant(mdpStocke, lireTexte(body, "mot_de_passe_hash_hex")))
+    return refus(401, "Mot de passe incorrect.");
+  if (estVrai(*compte, "premier_acces")) {
+    const std::string sel = lireTexte(body, "nouveau_sel_hex"), nouveauPin = lireTexte(body, "nouveau_pin_hash_hex"),
+                      nouveauMdp = lireTexte(body, "nouveau_mdp_hash_hex");
+    if (sel.empty() || nouveauPin.empty() || nouveauMdp.empty())
+      return refus(400, "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et "
+                        "votre nouveau PIN à 6 chiffres.");
+    (*compte)["sel_hex"] = sel;
+    (*compte)["pin_hash_hex"] = nouveauPin;
+    (*compte)["mot_de_passe_hash_hex"] = nouveauMdp;
+    (*compte)["premier_acces"] = false;
+    etat.comptes_maj = true;
+  }
+  const std::string codeInvite(rogner(lireTexte(body, "code_invite")));
+  if (!codeInvite.empty()) {
+    bool trouve = false;
+    for (auto &inv : etat.invitations)
+      if (inv.is_object() && lireTexte(inv, "code") == codeInvite) {
+        inv["statut"] = "consommee";
+        trouve = true;
+      }
+    if (trouve) etat.invitations_maj = true;
+  }
+  const auto libelle = body.find("device_label");
+  const std::string appareil = libelle != body.end() && libelle->is_string()
+                                   ? premiersCaracteres(libelle->get<std::string>(), LONGUEUR_MAX_LIBELLE_APPAREIL)
+                                   : std::string(LIBELLE_APPAREIL_DEFAUT);
+  const std::uint64_t t = positif(ctx.maintenant);
+  const std::string jeton = genererJeton();
+  etat.sessions.push_back(Json{{"compte_id", lireTexte(*compte, "id")},
+                               {"cree_le_ms", t},
+                               {"derniere_activite_ms", t},
+                               {"device_label", appareil},
+                               {"expire_le_ms", t + static_cast<std::uint64_t>(DUREE_SESSION_MS)},
+                               {"identifiant", lireTexte(*compte, "identifiant")},
+                               {"nom_complet", lireTexte(*compte, "nom_complet")},
+                               {"revoquee", false},
+                               {"role", roleSession(*compte)},
+                               {"token", jeton}});
+  if (ctx.enregistrer) ctx.enregistrer();
+  return reponseJson(200, Json{{"compte", compteSansSecrets(*compte)},
+                               {"ok", true},
+                               {"revision", etat.revision},
+                               {"structure", etat.structure},
+                               {"token", jeton}});
+}
+
+void revoquerSession(EtatHoteWifi &etat, std::string_view jeton) {
+  for (auto &s : etat.sessions)
+    if (s.is_object() && secretCorrespond(lireTexte(s, "token"), jeton)) s["revoquee"] = true;
+}
+
+Reponse routeLogout(ContexteApi &ctx, std::string_view jeton) {
+  revoquerSession(ctx.etat, jeton);
+  if (ctx.enregistrer) ctx.enregistrer();
+  return reponseJson(200, Json{{"ok", true}});
+}
+
+Reponse routeSnapshot(ContexteApi &ctx, std::string_view jeton) {
+  auto auth = authentifierSession(ctx.etat, jeton, ctx.maintenant);
+  if (!auth.ok) return refus(auth.code, auth.message);
+  Json tables = Json::object();
+  for (const auto &[nom, valeur] : ctx.etat.tables) tables[nom] = valeur;
+  return reponseJson(200, Json{{"compte", compteSansSecrets(auth.compte)},
+                               {"ok", true},
+                               {"revision", ctx.etat.revision},
+                               {"structure", ctx.etat.structure},
+                               {"tables", std::move(tables)},
+                               {"tombstones", ctx.etat.tombstones}});
+}
+
+} // namespace korval::lanhost

@@ -1,0 +1,84 @@
+// Static files (see statique.hh).
+#include "statique.hh"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace korval::lanhost {
+
+namespace {
+
+bool finitPar(std::string_view nom, std::string_view suffixe) {
+  return nom.size() >= suffixe.size() && minusculesAscii(nom.substr(nom.size() - suffixe.size())) == suffixe;
+}
+
+std::optional<FichierActif> chercher(const ContexteStatique &ctx, const std::string &reste) {
+  if (ctx.source)
+    if (auto a = ctx.source(reste)) return a;
+  if (ctx.dossier_developpement.empty()) return std::nullopt;
+  std::error_code ec;
+  const auto chemin = ctx.dossier_developpement / std::filesystem::path(std::u8string(reste.begin(), reste.end()));
+  if (!std::filesystem::is_regular_file(chemin, ec)) return std::nullopt;
+  std::ifstream f(chemin, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::string contenu((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) return std::nullopt;
+  return FichierActif{std::move(contenu), typeMimeParExtension(reste)};
+}
+
+Reponse pageIndex(const ContexteStatique &ctx) {
+  auto page = chercher(ctx, "index.html");
+  if (!page) return Reponse{404, std::string(TYPE_TEXTE), "index.html introuvable"};
+  return Reponse{200, "text/html; charset=utf-8", insererMarqueur(utf8Remplace(page->contenu))};
+}
+
+} // namespace
+
+std::string typeMimeParExtension(std::string_view nom) {
+  if (nom.size() > 4 && finitPar(nom, ".html")) return "text/html; charset=utf-8";
+  if (nom.size() < 3) return "application/octet-stream";
+  if (finitPar(nom, ".js") || finitPar(nom, ".mjs")) return "application/javascript; charset=utf-8";
+  if (finitPar(nom, ".css")) return "text/css; charset=utf-8";
+  if (finitPar(nom, ".svg")) return "image/svg+xml";
+  if (finitPar(nom, ".png")) return "image/png";
+  if (finitPar(nom, ".jpg") || finitPar(nom, ".jpeg")) return "image/jpeg";
+  if (finitPar(nom, ".json")) return "application/json; charset=utf-8";
+  if (finitPar(nom, ".woff2")) return "font/woff2";
+  if (finitPar(nom, ".ico")) return "image/x-icon";
+  return "application/octet-stream";
+}
+
+std::string insererMarqueur(std::string_view page) {
+  const auto pos = page.find("</head>");
+  std::string r;
+  if (pos == std::string_view::npos) {
+    r = std::string(MARQUEUR_HOTE_WIFI);
+    r += page;
+  } else {
+    r = std::string(page.substr(0, pos));
+    r += MARQUEUR_HOTE_WIFI;
+    r += page.substr(pos);
+  }
+  return r;
+}
+
+Reponse servirStatique(const ContexteStatique &ctx, std::string_view chemin) {
+  if (chemin == "/" || chemin == "/rejoindre-equipe" || chemin.starts_with("/rejoindre-equipe/")) return pageIndex(ctx);
+  const auto slash = chemin.rfind('/');
+  const std::string_view dernier = slash == std::string_view::npos ? chemin : chemin.substr(slash + 1);
+  if (dernier.find('.') == std::string_view::npos) return pageIndex(ctx);
+
+  std::string_view reste = chemin;
+  while (!reste.empty() && reste.front() == '/') reste.remove_prefix(1);
+  const Reponse introuvable{404, std::string(TYPE_TEXTE), "Not Found"};
+  // A decoded NUL or backslash could name a file outside the tree on some systems.
+  if (reste.find("..") != std::string_view::npos || reste.find('\0') != std::string_view::npos ||
+      reste.find('\\') != std::string_view::npos || reste.find(':') != std::string_view::npos)
+    return introuvable;
+  auto fichier = chercher(ctx, std::string(reste));
+  if (!fichier) return introuvable;
+  return Reponse{200, std::move(fichier->type_mime), std::move(fichier->contenu)};
+}
+
+} // namespace korval::lanhost

@@ -1,0 +1,35 @@
+// WifiRuntime (see wifi_runtime.hh).
+#include "korval/lanhost/wifi_runtime.hh"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "fichier_etat.hh"
+#include "serveur.hh"
+
+namespace korval::lanhost {
+
+WifiRuntime::WifiRuntime() : WifiRuntime(OptionsRuntime{}) {}
+
+WifiRuntime::WifiRuntime(OptionsRuntime options)
+    : m_options(std::move(options)), m_serveur(std::make_unique<Serveur>(*this)) {
+  m_serveur->definirSource(m_options.source_actifs);
+}
+
+// The server goes first: its threads use the state, which must outlive them.
+WifiRuntime::~WifiRuntime() { m_serveur.reset(); }
+
+void WifiRuntime::definir_source_actifs(SourceActifs source) { m_serveur->definirSource(std::move(source)); }
+
+std::int64_t WifiRuntime::maintenant() const {
+  if (m_options.horloge) return m_options.horloge();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<std::filesystem::path> WifiRuntime::base_etat() const {
+  if (m_options.base_etat) return m_options.base_etat();
+  return baseEtatDepuisEnvironnement([](const char *nom) { return std::getenv(nom); });
+}
+
+} // namespace korval::lanhost
