@@ -1,0 +1,233 @@
+#include "korval/shell/commandes_fichiers.hh"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace korval::shell;
+using nlohmann::json;
+
+namespace {
+
+class LanceurEssai final : public Lanceur {
+public:
+  std::optional<std::string> echec;
+  std::vector<std::string> ouverts;
+  std::optional<std::string> ouvrir(const std::string &cible) override {
+    ouverts.push_back(cible);
+    return echec;
+  }
+};
+
+std::string lire(const fs::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+LireVariable variables(std::map<std::string, std::string> valeurs) {
+  return [valeurs](const char *nom) -> std::optional<std::string> {
+    auto it = valeurs.find(nom);
+    return it == valeurs.end() ? std::nullopt : std::optional(it->second);
+  };
+}
+
+// A private folder per test, removed afterwards.
+class DossierTemporaire : public ::testing::Test {
+protected:
+  fs::path racine;
+  void SetUp() override {
+    racine = fs::temp_directory_path() /
+             ("korval-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(racine);
+    fs::create_directories(racine);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(racine, fs::perms::owner_all, ec);
+    fs::remove_all(racine, ec);
+  }
+  std::vector<std::string> contenu(const fs::path &dossier) {
+    std::vector<std::string> noms;
+    for (const auto &e : fs::directory_iterator(dossier))
+      noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    return noms;
+  }
+};
+
+} // namespace
+
+TEST(DossierBaseDocuments, OrdreDesVariables) {
+  const fs::path tmp = fs::temp_directory_path();
+  const std::pair<std::map<std::string, std::string>, fs::path> cas[] = {
+      {{{"USERPROFILE", "/u"}, {"LOCALAPPDATA", "/l"}, {"HOME", "/h"}}, fs::path("/u") / "Documents"},
+      {{{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}}, fs::path("/l")}, // no "Documents" level
+      {{{"HOME", "/h"}, {"XDG_DATA_HOME", "/x"}}, fs::path("/h") / "Documents"},
+      {{{"XDG_DATA_HOME", "/x"}}, fs::path("/x")},
+      {{}, tmp},
+  };
+  for (const auto &[env, attendu] : cas)
+    EXPECT_EQ(dossier_base_documents(variables(env)), attendu) << attendu;
+}
+
+TEST_F(DossierTemporaire, EnregistreDansLeDossierNettoyeEtRemplaceEnEntier) {
+  LanceurEssai lanceur;
+  auto r = enregistrer_fichier_local("KORVAL Santelia Pro", "Fiche été.pdf", "QUJDREVG", false, racine, lanceur);
+  ASSERT_TRUE(r.ok) << r.erreur;
+  const fs::path attendu = racine / "KORVAL Santelia Pro" / "Fiche _t_.pdf";
+  EXPECT_EQ(r.valeur, attendu.string());
+  EXPECT_EQ(lire(attendu), "ABCDEF");
+
+  // Shorter content: nothing of the first file may remain, and no temporary file is left.
+  r = enregistrer_fichier_local("KORVAL Santelia Pro", "Fiche été.pdf", "WFk=", false, racine, lanceur);
+  ASSERT_TRUE(r.ok) << r.erreur;
+  EXPECT_EQ(lire(attendu), "XY");
+  EXPECT_EQ(contenu(racine / "KORVAL Santelia Pro"), std::vector<std::string>{"Fiche _t_.pdf"});
+  EXPECT_TRUE(lanceur.ouverts.empty());
+}
+
+TEST_F(DossierTemporaire, NomsInterditsDonnentLesDefauts) {
+  LanceurEssai lanceur;
+  auto r = enregistrer_fichier_local("..", "rapport/../../x.pdf", "", false, racine, lanceur);
+  ASSERT_TRUE(r.ok) << r.erreur;
+  EXPECT_EQ(r.valeur, (racine / "KORVAL" / "document-korval.pdf").string());
+  EXPECT_EQ(contenu(racine), std::vector<std::string>{"KORVAL"});
+}
+
+TEST_F(DossierTemporaire, Base64InvalideNEcritRien) {
+  LanceurEssai lanceur;
+  auto r = enregistrer_fichier_local("KORVAL", "a.pdf", "QU*D", true, racine, lanceur);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.erreur, "Caractère base64 invalide");
+  EXPECT_TRUE(contenu(racine).empty());
+  EXPECT_TRUE(lanceur.ouverts.empty());
+}
+
+TEST_F(DossierTemporaire, OuvrirApresDemandeLOuvertureEtIgnoreSonEchec) {
+  LanceurEssai lanceur;
+  lanceur.echec = "No such file or directory";
+  auto r = enregistrer_fichier_local("KORVAL", "a & b\".pdf", "QUJD", true, racine, lanceur);
+  ASSERT_TRUE(r.ok) << r.erreur;
+  ASSERT_EQ(lanceur.ouverts.size(), 1u);
+  EXPECT_EQ(lanceur.ouverts[0], (racine / "KORVAL" / "a _ b_.pdf").string());
+  EXPECT_EQ(r.valeur, lanceur.ouverts[0]);
+}
+
+TEST_F(DossierTemporaire, DossierImpossibleACreer) {
+  LanceurEssai lanceur;
+  std::ofstream(racine / "KORVAL") << "un fichier occupe le nom du dossier";
+  auto r = enregistrer_fichier_local("KORVAL", "a.pdf", "QUJD", false, racine, lanceur);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.erreur.starts_with("Création dossier impossible : ")) << r.erreur;
+  EXPECT_GT(r.erreur.size(), std::string("Création dossier impossible : ").size());
+}
+
+TEST_F(DossierTemporaire, FichierImpossibleAEcrire) {
+  LanceurEssai lanceur;
+  // A folder already holds the file's name: the old entry must survive untouched.
+  fs::create_directories(racine / "KORVAL" / "a.pdf" / "dedans");
+  auto r = enregistrer_fichier_local("KORVAL", "a.pdf", "QUJD", false, racine, lanceur);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.erreur.starts_with("Écriture fichier impossible : ")) << r.erreur;
+  EXPECT_TRUE(fs::is_directory(racine / "KORVAL" / "a.pdf" / "dedans"));
+  EXPECT_EQ(contenu(racine / "KORVAL"), std::vector<std::string>{"a.pdf"});
+}
+
+TEST_F(DossierTemporaire, EnregistrementsSimultanesDuMemeNom) {
+  LanceurEssai lanceur;
+  std::vector<std::thread> fils;
+  std::mutex m;
+  std::vector<ResultatCommande> resultats;
+  const char *contenus[] = {"QUFBQQ==", "QkJCQg==", "Q0NDQw==", "RERERA=="}; // AAAA BBBB CCCC DDDD
+  for (const char *c : contenus)
+    fils.emplace_back([&, c] {
+      auto r = enregistrer_fichier_local("KORVAL", "meme.csv", c, false, racine, lanceur);
+      std::lock_guard v(m);
+      resultats.push_back(r);
+    });
+  for (auto &f : fils)
+    f.join();
+  for (const auto &r : resultats)
+    EXPECT_TRUE(r.ok) << r.erreur;
+  const std::string final = lire(racine / "KORVAL" / "meme.csv");
+  EXPECT_TRUE(final == "AAAA" || final == "BBBB" || final == "CCCC" || final == "DDDD") << final;
+  EXPECT_EQ(contenu(racine / "KORVAL"), std::vector<std::string>{"meme.csv"});
+}
+
+// Through the table, with the environment of the process as the program reads it.
+TEST_F(DossierTemporaire, CommandeSousUnHomeTemporaire) {
+  for (const char *v : {"USERPROFILE", "LOCALAPPDATA"})
+    ::unsetenv(v);
+  ::setenv("HOME", racine.c_str(), 1);
+  LanceurEssai lanceur;
+  TableCommandes table;
+  enregistrer_commandes_fichiers(table, lanceur, variables_processus());
+  auto r = table.invoquer("enregistrer_fichier_local", {{"dossierApp", "KORVAL Santelia Pro"},
+                                                        {"nomFichier", "liste.csv"},
+                                                        {"contenuBase64", "QUJD"},
+                                                        {"ouvrirApres", false}});
+  ASSERT_TRUE(r.ok) << r.erreur;
+  EXPECT_EQ(lire(racine / "Documents" / "KORVAL Santelia Pro" / "liste.csv"), "ABC");
+
+  ::setenv("LOCALAPPDATA", (racine / "local").c_str(), 1);
+  r = table.invoquer("enregistrer_fichier_local", {{"dossierApp", "KORVAL Santelia Pro"},
+                                                   {"nomFichier", "liste.csv"},
+                                                   {"contenuBase64", "QUJD"},
+                                                   {"ouvrirApres", false}});
+  ::unsetenv("LOCALAPPDATA");
+  ASSERT_TRUE(r.ok) << r.erreur;
+  EXPECT_EQ(r.valeur, (racine / "local" / "KORVAL Santelia Pro" / "liste.csv").string());
+
+  r = table.invoquer("enregistrer_fichier_local",
+                     {{"dossierApp", "K"}, {"nomFichier", "x.pdf"}, {"contenuBase64", "QUJD"}});
+  EXPECT_EQ(r.erreur, "Commande enregistrer_fichier_local : argument « ouvrirApres » manquant.");
+  EXPECT_FALSE(fs::exists(racine / "Documents" / "K"));
+}
+
+struct CasUrl {
+  const char *url;
+  bool autorisee;
+};
+
+class OuvrirUrlExterne : public ::testing::TestWithParam<CasUrl> {};
+
+TEST_P(OuvrirUrlExterne, ListeAutorisee) {
+  LanceurEssai lanceur;
+  auto r = ouvrir_url_externe(GetParam().url, lanceur);
+  if (GetParam().autorisee) {
+    ASSERT_TRUE(r.ok) << r.erreur;
+    EXPECT_EQ(r.valeur, std::nullopt);
+    EXPECT_EQ(lanceur.ouverts, std::vector<std::string>{GetParam().url}); // passed whole, as one argument
+  } else {
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erreur, "Seule l'ouverture volontaire de WhatsApp ou des Pass officiels KORVAL est autorisée.");
+    EXPECT_TRUE(lanceur.ouverts.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OuvrirUrlExterne,
+                         ::testing::Values(CasUrl{"https://wa.me/22501020304?text=Bonjour%20%26%20merci", true},
+                                           CasUrl{"https://wa.me/?text=a\" & calc", true},
+                                           CasUrl{"https://korval.africa/pass", true},
+                                           CasUrl{"https://boutique.korval.africa/", true},
+                                           CasUrl{"http://wa.me/225", false}, CasUrl{"HTTPS://wa.me/225", false},
+                                           CasUrl{"https://WA.ME/225", false}, CasUrl{"https://wa.me", false},
+                                           CasUrl{"https://wa.me.exemple.com/", false},
+                                           CasUrl{"https://korval.africa.exemple.com/", false},
+                                           CasUrl{" https://wa.me/225", false}, CasUrl{"file:///etc/passwd", false},
+                                           CasUrl{"", false}));
+
+TEST(OuvrirUrlExterne, ProcessusImpossibleALancer) {
+  LanceurEssai lanceur;
+  lanceur.echec = "No such file or directory";
+  auto r = ouvrir_url_externe("https://wa.me/1", lanceur);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.erreur, "Ouverture externe impossible : No such file or directory");
+}
