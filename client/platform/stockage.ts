@@ -9,44 +9,41 @@ export interface Stockage {
 }
 
 function creerStockage(acces: () => Storage | undefined): Stockage {
-  const memoire = new Map<string, string>();
+  // Holds only what the browser storage could not take.
+  const secours = new Map<string, string>();
   const navigateur = (): Storage | undefined => {
     try {
-      return acces();
+      return acces() ?? undefined;
     } catch {
       return undefined;
     }
   };
   return {
     lire(cle) {
-      const s = navigateur();
-      if (s) {
-        try {
-          return s.getItem(cle);
-        } catch {
-          /* falls back to memory */
-        }
+      let valeur: string | null = null;
+      try {
+        valeur = navigateur()?.getItem(cle) ?? null;
+      } catch {
+        valeur = null;
       }
-      return memoire.get(cle) ?? null;
+      return valeur ?? secours.get(cle) ?? null;
     },
     ecrire(cle, valeur) {
-      memoire.set(cle, valeur);
-      const s = navigateur();
-      if (!s) return;
       try {
+        const s = navigateur();
+        if (!s) throw new Error('stockage absent');
         s.setItem(cle, valeur);
+        secours.delete(cle);
       } catch {
-        /* the in-memory copy stays */
+        secours.set(cle, valeur);
       }
     },
     supprimer(cle) {
-      memoire.delete(cle);
-      const s = navigateur();
-      if (!s) return;
+      secours.delete(cle);
       try {
-        s.removeItem(cle);
+        navigateur()?.removeItem(cle);
       } catch {
-        /* nothing to do */
+        /* nothing left to remove */
       }
     },
   };

@@ -132,4 +132,30 @@ describe('stockage dans Chromium', () => {
     expect(r.js).toBe(r.web);
     expect(r.defaut).toBe(r.web);
   });
+
+  it('sans crypto.subtle ni randomUUID (page http sur une adresse du réseau local) : même empreinte, ids v4', async () => {
+    await charger();
+    const sel = '00112233445566778899aabbccddeeff';
+    const web = await page.evaluate((sel) => window.banc.store.hacherSecret('246810', sel), sel);
+    const r = await page.evaluate(async (sel) => {
+      // What an insecure context exposes: getRandomValues only.
+      Object.defineProperty(Crypto.prototype, 'subtle', { get: () => undefined, configurable: true });
+      Object.defineProperty(Crypto.prototype, 'randomUUID', { value: undefined, configurable: true });
+      const s = window.banc.store;
+      const fiche = await s.enregistrerFiche('rendez_vous_cabinet', { patient_nom: 'Awa' }, 'docteur');
+      return {
+        subtle: typeof crypto.subtle,
+        hash: await s.hacherSecret('246810', sel),
+        id: fiche.id as string,
+        op: fiche.op_uuid as string,
+        sel: s.genererSel(),
+      };
+    }, sel);
+    const V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+    expect(r.subtle).toBe('undefined');
+    expect(r.hash).toBe(web);
+    expect(r.id).toMatch(V4);
+    expect(r.op).toMatch(V4);
+    expect(r.sel).toMatch(/^[0-9a-f]{32}$/);
+  });
 });
