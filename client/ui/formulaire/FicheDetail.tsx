@@ -1,0 +1,63 @@
+// The record sheet: heading, version, status badge, and every field with its short label.
+import type { DefinitionModule, Fiche } from '../../model/types';
+import { couleurStatut, estColonneMontant, texteCellule } from '../module/listeModule';
+import { presentationChamp } from './agencement';
+
+export interface ProprietesFiche {
+  module: DefinitionModule;
+  fiche: Fiche;
+  devise: string;
+  peutEcrire: boolean;
+  peutSupprimer: boolean;
+  onModifier(): void;
+  onSupprimer(): void;
+}
+
+export function enTeteFiche(module: DefinitionModule, fiche: Fiche): string {
+  const premiere = fiche[module.colonnes[0]!];
+  const valeur = premiere !== undefined && premiere !== null && String(premiere) !== '' ? String(premiere) : String(fiche.id ?? '').slice(0, 8);
+  return `Fiche ${module.objetCentral} — ${valeur}`;
+}
+
+export function FicheDetail({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer }: ProprietesFiche) {
+  const statut = fiche.statut;
+  return (
+    <article class="korval-fiche korval-carte">
+      <header class="korval-fiche-entete">
+        <div>
+          <h2>{enTeteFiche(module, fiche)}</h2>
+          <div class="korval-fiche-version">Version {String(fiche.version_enregistrement ?? 1)}</div>
+        </div>
+        {statut !== undefined && statut !== null && String(statut) !== '' && (
+          <span class={`korval-badge ${couleurStatut(statut)}`}>{String(statut)}</span>
+        )}
+      </header>
+      <dl class="korval-fiche-grille">
+        {module.champs.map((champ) => {
+          const v = fiche[champ.cle];
+          const vide = v === undefined || v === null || String(v) === '';
+          const texte = vide && !estColonneMontant(champ) ? '—' : texteCellule(champ, v, devise);
+          const large = champ.type === 'textarea' || texte.length > 26;
+          return (
+            <div class={`korval-fiche-item${large ? ' large' : ''}`} data-cle={champ.cle}>
+              <dt>{presentationChamp(champ, devise).label}</dt>
+              <dd>{texte}</dd>
+            </div>
+          );
+        })}
+      </dl>
+      <div class="korval-fiche-actions">
+        {peutSupprimer && (
+          <button type="button" class="korval-bouton destructif" onClick={onSupprimer}>
+            Supprimer
+          </button>
+        )}
+        {peutEcrire && (
+          <button type="button" class="korval-bouton primaire" onClick={onModifier}>
+            Modifier
+          </button>
+        )}
+      </div>
+    </article>
+  );
+}

@@ -1,0 +1,244 @@
+// The records table of the module screen, wide or phone layout. Only the rows in view (plus a
+// margin) are in the document: rows have a fixed height and two spacer rows stand for the
+// rest, so a list of twenty thousand records costs the same to draw as one of fifty.
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { champParCle } from '../../model/catalogue';
+import { formaterMontant } from '../../model/nombres';
+import type { DefinitionModule, Fiche } from '../../model/types';
+import {
+  alignementColonne,
+  colonnesCompactes,
+  couleurStatut,
+  estExemple,
+  sommeColonne,
+  texteCellule,
+  titreFiche,
+  type Alignement,
+  type Tri,
+} from './listeModule';
+
+export const HAUTEUR_LIGNE_LARGE = 44;
+export const HAUTEUR_LIGNE_TELEPHONE = 48;
+const MARGE_LIGNES = 12;
+
+export interface ProprietesListe {
+  module: DefinitionModule;
+  fiches: readonly Fiche[];
+  telephone: boolean;
+  devise: string;
+  tri: Tri | null;
+  selection: ReadonlySet<string>;
+  peutEcrire: boolean;
+  defilementInitial: number;
+  onDefilement(position: number): void;
+  onTrier(cle: string): void;
+  onBasculer(id: string): void;
+  onToutBasculer(): void;
+  onOuvrir(fiche: Fiche): void;
+  onModifier(fiche: Fiche): void;
+  onActions(fiche: Fiche): void;
+}
+
+interface Colonne {
+  cle: string;
+  entete: string;
+  alignement: Alignement;
+}
+
+const classeAlignement = (a: Alignement) => (a === 'droite' ? 'a-droite' : a === 'centre' ? 'a-centre' : '');
+
+export function ListeFiches(p: ProprietesListe) {
+  const cadre = useRef<HTMLDivElement>(null);
+  const [haut, setHaut] = useState(p.defilementInitial);
+  const [hauteurVue, setHauteurVue] = useState(600);
+  const hauteurLigne = p.telephone ? HAUTEUR_LIGNE_TELEPHONE : HAUTEUR_LIGNE_LARGE;
+
+  useLayoutEffect(() => {
+    const el = cadre.current;
+    if (!el) return;
+    el.scrollTop = p.defilementInitial;
+    setHaut(el.scrollTop);
+    setHauteurVue(el.clientHeight || 600);
+  }, []);
+
+  useEffect(() => {
+    const el = cadre.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const obs = new ResizeObserver(() => setHauteurVue(el.clientHeight || 600));
+    obs.observe(el);
+    return () => obs.disconnect();
+  }, []);
+
+  const trame = useRef(0);
+  const auDefilement = () => {
+    if (trame.current) return;
+    trame.current = requestAnimationFrame(() => {
+      trame.current = 0;
+      const el = cadre.current;
+      if (!el) return;
+      setHaut(el.scrollTop);
+      p.onDefilement(el.scrollTop);
+    });
+  };
+
+  const colonnes: Colonne[] = p.telephone
+    ? colonnesCompactes(p.module).map((c) => ({ cle: c.cle, entete: c.libelle, alignement: c.alignement }))
+    : p.module.colonnes.slice(0, 6).map((cle) => {
+        const champ = champParCle(p.module, cle);
+        return { cle, entete: champ?.libelle ?? cle, alignement: alignementColonne(champ) };
+      });
+
+  const n = p.fiches.length;
+  const debut = Math.max(0, Math.floor(haut / hauteurLigne) - MARGE_LIGNES);
+  const fin = Math.min(n, Math.ceil((haut + hauteurVue) / hauteurLigne) + MARGE_LIGNES);
+  const visibles = p.fiches.slice(debut, fin);
+  const toutes = n > 0 && p.selection.size === n;
+  const nbColonnes = colonnes.length + 2;
+
+  const marqueTri = (cle: string) => {
+    if (!p.tri || p.tri.colonne !== cle) return '';
+    if (p.telephone) return p.tri.sens === 'asc' ? ' ▲' : ' ▼';
+    return p.tri.sens === 'asc' ? ' [A-Z]' : ' [Z-A]';
+  };
+
+  const montants = p.telephone ? colonnesCompactes(p.module).filter((c) => c.montant) : [];
+
+  const cellule = (fiche: Fiche, col: Colonne, index: number) => {
+    const champ = champParCle(p.module, col.cle);
+    const valeur = fiche[col.cle];
+    const texte = texteCellule(champ, valeur, p.devise);
+    const exemple = index === 0 && estExemple(fiche);
+    const contenu =
+      champ?.type === 'statut' && texte ? (
+        <span class={`korval-badge ${couleurStatut(valeur)}${p.telephone ? ' petit' : ''}`}>{texte}</span>
+      ) : (
+        texte
+      );
+    return (
+      <td
+        class={`${classeAlignement(col.alignement)}${index === 1 ? ' deuxieme' : ''}`}
+        title={champ?.type !== 'statut' ? texte : undefined}
+        onClick={p.telephone ? () => p.onOuvrir(fiche) : undefined}
+      >
+        {exemple && <span class="korval-badge gris korval-exemple">{p.telephone ? 'EX' : 'EXEMPLE'}</span>}
+        {contenu}
+      </td>
+    );
+  };
+
+  return (
+    <div
+      class={`korval-liste-cadre ${p.telephone ? 'telephone' : 'large'}`}
+      ref={cadre}
+      onScroll={auDefilement}
+      style={{ '--hauteur-ligne': `${hauteurLigne}px` }}
+    >
+      <table class="korval-liste">
+        <thead>
+          <tr>
+            <th class="selection">
+              <input
+                type="checkbox"
+                aria-label="Tout sélectionner"
+                checked={toutes}
+                disabled={n === 0}
+                onChange={p.onToutBasculer}
+              />
+            </th>
+            {colonnes.map((c, i) => (
+              <th
+                class={`${classeAlignement(c.alignement)}${i === 1 ? ' deuxieme' : ''}`}
+                scope="col"
+                title={p.telephone ? undefined : 'Cliquer pour trier (double-clic pour aligner)'}
+                aria-sort={p.tri?.colonne === c.cle ? (p.tri.sens === 'asc' ? 'ascending' : 'descending') : undefined}
+              >
+                <button type="button" class="korval-entete-tri" onClick={() => p.onTrier(c.cle)}>
+                  {c.entete}
+                  {marqueTri(c.cle)}
+                </button>
+              </th>
+            ))}
+            <th class="actions" scope="col">
+              {p.telephone ? <span class="korval-visuellement-cache">Actions</span> : 'Actions'}
+            </th>
+          </tr>
+        </thead>
+        <tbody>
+          {debut > 0 && (
+            <tr class="korval-espaceur" aria-hidden="true">
+              <td colSpan={nbColonnes} style={{ height: `${debut * hauteurLigne}px` }} />
+            </tr>
+          )}
+          {visibles.map((fiche) => {
+            const id = String(fiche.id ?? '');
+            const premiere = fiche[p.module.colonnes[0]!];
+            const nomSelection = premiere !== undefined && premiere !== null && String(premiere) !== '' ? String(premiere) : id;
+            return (
+              <tr key={id} class={p.selection.has(id) ? 'selectionnee' : undefined} data-id={id}>
+                <td class="selection">
+                  <input
+                    type="checkbox"
+                    aria-label={`Sélectionner ${nomSelection}`}
+                    checked={p.selection.has(id)}
+                    onChange={() => p.onBasculer(id)}
+                  />
+                </td>
+                {colonnes.map((c, i) => cellule(fiche, c, i))}
+                <td class="actions">
+                  {p.telephone ? (
+                    <button
+                      type="button"
+                      class="korval-bouton compact korval-points"
+                      aria-label={`Actions pour ${titreFiche(fiche)}`}
+                      onClick={() => p.onActions(fiche)}
+                    >
+                      ⋮
+                    </button>
+                  ) : (
+                    <div class="korval-actions-ligne">
+                      <button type="button" class="korval-bouton compact" onClick={() => p.onOuvrir(fiche)}>
+                        Ouvrir
+                      </button>
+                      {p.peutEcrire && (
+                        <button
+                          type="button"
+                          class="korval-bouton compact korval-crayon"
+                          aria-label="Modifier"
+                          title="Modifier"
+                          onClick={() => p.onModifier(fiche)}
+                        >
+                          <svg viewBox="0 0 24 24" width="16" height="16" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">
+                            <path d="M12 20h9" />
+                            <path d="M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z" />
+                          </svg>
+                        </button>
+                      )}
+                    </div>
+                  )}
+                </td>
+              </tr>
+            );
+          })}
+          {fin < n && (
+            <tr class="korval-espaceur" aria-hidden="true">
+              <td colSpan={nbColonnes} style={{ height: `${(n - fin) * hauteurLigne}px` }} />
+            </tr>
+          )}
+        </tbody>
+        {p.telephone && n > 0 && montants.length > 0 && (
+          <tfoot>
+            <tr class="korval-total">
+              <td class="selection" />
+              {colonnes.map((c, i) => (
+                <td class={classeAlignement(c.alignement)}>
+                  {i === 0 ? `Total (${n})` : montants.some((m) => m.cle === c.cle) ? formaterMontant(sommeColonne(p.fiches, c.cle), p.devise) : ''}
+                </td>
+              ))}
+              <td class="actions" />
+            </tr>
+          </tfoot>
+        )}
+      </table>
+    </div>
+  );
+}
