@@ -273,10 +273,11 @@ export async function restaurerTables(
   donnees: Record<string, unknown>,
   utilisateur: string,
 ): Promise<ResultatRestauration> {
+  const source: Record<string, unknown> = typeof donnees === 'object' && donnees !== null ? donnees : {};
   let tablesRestaurees = 0;
   let lignesRestaurees = 0;
   for (const module of MODULES) {
-    const lignes = donnees[module.table];
+    const lignes = source[module.table];
     if (!Array.isArray(lignes)) continue;
     await dansTransaction([module.table], async (tx) => {
       const magasin = tx.objectStore(module.table);
@@ -289,7 +290,7 @@ export async function restaurerTables(
     lignesRestaurees += lignes.length;
   }
   let structure: Structure | null = null;
-  const brute = donnees.structure;
+  const brute = source.structure;
   if (typeof brute === 'object' && brute !== null && !Array.isArray(brute)) {
     await ecrireStructure(brute as Structure);
     structure = structureSurDefauts(brute);
