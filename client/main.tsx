@@ -1,3 +1,21 @@
+// Entry point: applies the stored theme, the display classes and the form preferences before
+// the first paint, then mounts the user interface into the page's root element.
 import { render } from 'preact';
+import { Application } from './ui/Application';
+import { estAffichageTelephone, mesurerFenetre } from './ui/affichage/classes';
+import { appliquerAffichageFormulaire, lireAffichageFormulaire } from './ui/affichage/preferences';
+import { appliquerTheme, lireTheme } from './ui/affichage/theme';
+import './ui/styles/jetons.css';
+import './ui/styles/coquille.css';
+import './ui/styles/ecrans.css';
 
-render(<p>KORVAL Santelia Pro</p>, document.getElementById('app')!);
+const telephone = estAffichageTelephone(mesurerFenetre());
+document.documentElement.classList.toggle('korval-apk-phone', telephone);
+appliquerTheme(lireTheme());
+appliquerAffichageFormulaire(lireAffichageFormulaire(undefined, telephone), undefined, telephone);
+
+const racine = document.getElementById('app');
+if (racine) {
+  racine.textContent = '';
+  render(<Application />, racine);
+}

@@ -1,0 +1,157 @@
+// Root of the user interface: loading text, then exactly one gate screen (set-up, sign-in,
+// join) or the shell for the signed-in account. Owns the session lock (manual, inactivity,
+// background) and re-applies the theme and form preferences when the account changes.
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { IDENTITE } from '../model/catalogue';
+import { maintenant } from '../platform/horloge';
+import { lireComptes, lireIdSession, lireStructure, oublierSession, situationDemarrage, STRUCTURE_DEFAUT } from '../store';
+import type { Compte, Structure } from '../store/types';
+import { appliquerAffichageFormulaire, lireAffichageFormulaire } from './affichage/preferences';
+import { appliquerTheme, lireTheme } from './affichage/theme';
+import { useAffichage } from './affichage/useAffichage';
+import { Coquille } from './coquille/Coquille';
+import { EcranDeverrouillage } from './portes/EcranDeverrouillage';
+import { EcranInitialisation } from './portes/EcranInitialisation';
+import { EcranRejoindre } from './portes/EcranRejoindre';
+import { EnTeteSimple } from './portes/EnTeteSimple';
+import {
+  arrierePlanEcoule,
+  inactiviteEcoulee,
+  INTERVALLE_CONTROLE_MS,
+  RAISON_ARRIERE_PLAN,
+  RAISON_INACTIVITE,
+  RAISON_MANUELLE,
+} from './session/inactivite';
+import { pageDeLHoteWifi } from './session/modeAppareil';
+
+type Phase =
+  | { etat: 'chargement' }
+  | { etat: 'erreur'; message: string }
+  | { etat: 'rejoindre' }
+  | { etat: 'initialisation' }
+  | { etat: 'verrouille'; comptes: Compte[]; raison: string }
+  | { etat: 'ouvert'; compte: Compte };
+
+const tempsMs = () => maintenant().getTime();
+
+/** The theme and preferences in use pass to the account that signs in (device settings). */
+function adopterCompte(compte: Compte): void {
+  appliquerTheme(lireTheme(), compte.id);
+  appliquerAffichageFormulaire(lireAffichageFormulaire(), compte.id);
+}
+
+export function Application() {
+  const [phase, setPhase] = useState<Phase>({ etat: 'chargement' });
+  const [structure, setStructure] = useState<Structure>(STRUCTURE_DEFAUT);
+  const derniereActivite = useRef(tempsMs());
+  const masqueDepuis = useRef<number | null>(null);
+  const affichage = useAffichage(phase.etat === 'ouvert' ? phase.compte.id : undefined);
+
+  useEffect(() => {
+    if (pageDeLHoteWifi()) {
+      setPhase({ etat: 'rejoindre' });
+      return;
+    }
+    (async () => {
+      try {
+        const comptes = await lireComptes();
+        const situation = situationDemarrage(comptes, lireIdSession());
+        setStructure(await lireStructure());
+        if (situation.etat === 'installation') setPhase({ etat: 'initialisation' });
+        else if (situation.etat === 'connecte') {
+          adopterCompte(situation.compte);
+          derniereActivite.current = tempsMs();
+          setPhase({ etat: 'ouvert', compte: situation.compte });
+        } else setPhase({ etat: 'verrouille', comptes, raison: situation.raison });
+      } catch {
+        setPhase({
+          etat: 'erreur',
+          message: "La base de données locale n'a pas pu être ouverte. Fermez puis relancez l'application.",
+        });
+      }
+    })();
+  }, []);
+
+  const verrouiller = useCallback(async (raison: string) => {
+    oublierSession();
+    masqueDepuis.current = null;
+    let comptes: Compte[] = [];
+    try {
+      comptes = await lireComptes();
+    } catch {
+      /* the lock screen still shows, with an empty account input */
+    }
+    setPhase({ etat: 'verrouille', comptes, raison });
+  }, []);
+
+  const ouvrir = useCallback((compte: Compte) => {
+    adopterCompte(compte);
+    derniereActivite.current = tempsMs();
+    masqueDepuis.current = null;
+    setPhase({ etat: 'ouvert', compte });
+  }, []);
+
+  const ouvert = phase.etat === 'ouvert';
+  useEffect(() => {
+    if (!ouvert) return;
+    const activite = () => {
+      derniereActivite.current = tempsMs();
+    };
+    const minuterie = window.setInterval(() => {
+      if (inactiviteEcoulee(derniereActivite.current, tempsMs())) void verrouiller(RAISON_INACTIVITE);
+    }, INTERVALLE_CONTROLE_MS);
+    const visibilite = () => {
+      if (document.visibilityState === 'hidden') {
+        masqueDepuis.current = tempsMs();
+        return;
+      }
+      if (arrierePlanEcoule(masqueDepuis.current, tempsMs())) void verrouiller(RAISON_ARRIERE_PLAN);
+      else masqueDepuis.current = null;
+    };
+    window.addEventListener('pointerdown', activite, true);
+    window.addEventListener('keydown', activite, true);
+    document.addEventListener('visibilitychange', visibilite);
+    return () => {
+      window.clearInterval(minuterie);
+      window.removeEventListener('pointerdown', activite, true);
+      window.removeEventListener('keydown', activite, true);
+      document.removeEventListener('visibilitychange', visibilite);
+    };
+  }, [ouvert, verrouiller]);
+
+  if (phase.etat === 'chargement') return <p class="korval-chargement">Chargement de {IDENTITE.nom}...</p>;
+  if (phase.etat === 'ouvert') {
+    return (
+      <Coquille
+        compte={phase.compte}
+        structure={structure}
+        affichage={affichage}
+        verrouiller={() => void verrouiller(RAISON_MANUELLE)}
+      />
+    );
+  }
+  return (
+    <div class="korval-app korval-app-porte">
+      <EnTeteSimple />
+      {phase.etat === 'erreur' && (
+        <main class="korval-porte">
+          <p class="korval-carte korval-carte-porte korval-message erreur" role="alert">
+            {phase.message}
+          </p>
+        </main>
+      )}
+      {phase.etat === 'rejoindre' && <EcranRejoindre />}
+      {phase.etat === 'initialisation' && (
+        <EcranInitialisation
+          onCree={(compte, s) => {
+            setStructure(s);
+            ouvrir(compte);
+          }}
+        />
+      )}
+      {phase.etat === 'verrouille' && (
+        <EcranDeverrouillage comptes={phase.comptes} raison={phase.raison} onDeverrouille={ouvrir} />
+      )}
+    </div>
+  );
+}
