@@ -78,7 +78,7 @@ function convertir(svg, nom) {
   const corps = svg
     .replace(/<!--[\s\S]*?-->\s*/g, '')
     .replace(/\s*class="[^"]*"/, '')
-    .replace(/stroke="currentColor"/, `stroke="${COULEUR_TRAIT}"`)
+    .replace(/currentColor/g, COULEUR_TRAIT)
     .replace(/\s*\n\s*/g, ' ')
     .replace(/>\s+</g, '><')
     .trim();

@@ -420,7 +420,7 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
             </div>
           )}
           {fiches === null ? (
-            <p class="korval-vide">Chargement des données locales...</p>
+            <p class="korval-vide korval-chargement" aria-busy="true">Chargement des données locales...</p>
           ) : fiches.length === 0 ? (
             <div class="korval-vide korval-carte">
               <p>Aucun élément enregistré dans {module.nom}.</p>
