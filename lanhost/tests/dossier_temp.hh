@@ -1,0 +1,25 @@
+// A fresh temporary folder per test, removed at the end.
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace korval::lanhost::test {
+
+struct DossierTemp {
+  std::filesystem::path chemin;
+  DossierTemp() {
+    static std::atomic<int> n{0};
+    chemin = std::filesystem::temp_directory_path() /
+             ("korval-lanhost-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::remove_all(chemin);
+    std::filesystem::create_directories(chemin);
+  }
+  ~DossierTemp() {
+    std::error_code ec;
+    std::filesystem::remove_all(chemin, ec);
+  }
+};
+
+} // namespace korval::lanhost::test
