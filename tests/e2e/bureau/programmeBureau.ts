@@ -1,0 +1,129 @@
+// Runs the real desktop program (build/shell/korval-santelia) in a private HOME under X,
+// with its developer hook: KORVAL_TEST_SCRIPT is run in the page once loaded and its JSON
+// result comes back on stdout. Starts a private Xvfb when no DISPLAY is given.
+import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+export const PROGRAMME = resolve(process.env.KORVAL_PROGRAMME ?? 'build/shell/korval-santelia');
+export const programmeDisponible = existsSync(PROGRAMME);
+
+const PREFIXE = 'KORVAL_TEST_RESULTAT ';
+
+export interface Maison {
+  home: string;
+  donnees: string; // XDG_DATA_HOME
+}
+
+export function nouvelleMaison(): Maison {
+  const home = mkdtempSync(join(tmpdir(), 'korval-bureau-'));
+  const donnees = join(home, 'donnees');
+  mkdirSync(donnees);
+  return { home, donnees };
+}
+
+let xvfb: ChildProcess | undefined;
+let ecran = process.env.DISPLAY;
+
+/** A display for the window: the caller's, or a private Xvfb kept until arreterEcran(). */
+export async function preparerEcran(): Promise<string> {
+  if (ecran) return ecran;
+  for (let n = 90; n < 130; n++) {
+    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
+    xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1366x900x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+    for (let i = 0; i < 100 && !existsSync(`/tmp/.X11-unix/X${n}`); i++) await new Promise((r) => setTimeout(r, 50));
+    ecran = `:${n}`;
+    return ecran;
+  }
+  throw new Error('aucun numéro d’écran libre pour Xvfb');
+}
+
+export function arreterEcran(): void {
+  xvfb?.kill();
+  xvfb = undefined;
+}
+
+export interface Execution {
+  resultat: unknown;
+  /** Present when the window was kept open: ends the program (SIGTERM) and gives its exit code. */
+  fermer: () => Promise<number | null>;
+}
+
+/**
+ * Starts the program with `script` (body of an async function run in the page) and waits for
+ * its result. With garder, the window stays open until fermer() is called.
+ */
+export async function executerDansLaFenetre(maison: Maison, script: string, garder = false): Promise<Execution> {
+  const display = await preparerEcran();
+  const enfant = spawn(PROGRAMME, [], {
+    cwd: maison.home,
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      PATH: process.env.PATH,
+      DISPLAY: display,
+      HOME: maison.home,
+      XDG_DATA_HOME: maison.donnees,
+      // Font and shader caches are shared by the runs: rebuilding them each time only costs time.
+      XDG_CACHE_HOME: join(tmpdir(), 'korval-bureau-cache'),
+      XDG_RUNTIME_DIR: maison.home,
+      KORVAL_TEST_SCRIPT: script,
+      ...(garder ? { KORVAL_TEST_GARDER: '1' } : {}),
+    },
+  });
+  let sortie = '';
+  let erreurs = '';
+  const fin = new Promise<number | null>((ok) => enfant.on('exit', (code) => ok(code)));
+  const resultat = await new Promise<unknown>((ok, ko) => {
+    enfant.stdout!.on('data', (morceau: Buffer) => {
+      sortie += morceau.toString('utf8');
+      const ligne = sortie.split('\n').find((l) => l.startsWith(PREFIXE));
+      if (ligne) ok(JSON.parse(ligne.slice(PREFIXE.length)));
+    });
+    enfant.stderr!.on('data', (morceau: Buffer) => (erreurs += morceau.toString('utf8')));
+    enfant.on('exit', (code) => ko(new Error(`programme terminé (${code}) sans résultat :\n${sortie}\n${erreurs}`)));
+    setTimeout(() => {
+      enfant.kill('SIGKILL');
+      ko(new Error(`pas de résultat en 60 s :\n${sortie}\n${erreurs}`));
+    }, 60000);
+  });
+  const fermer = async () => {
+    if (enfant.exitCode === null) enfant.kill('SIGTERM');
+    return fin;
+  };
+  if (!garder) await fin;
+  return { resultat, fermer };
+}
+
+export interface FenetreX {
+  id: string;
+  largeur: number;
+  hauteur: number;
+  x: number; // absolute position on the screen
+  y: number;
+}
+
+/** The X window whose name is exactly `titre`, with its geometry, from xwininfo. */
+export function fenetreNommee(titre: string): FenetreX | undefined {
+  const arbre = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: ecran } }).toString();
+  for (const ligne of arbre.split('\n')) {
+    const m = /^\s*(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+?(-?\d+)\+?(-?\d+)/.exec(ligne);
+    if (m && m[2] === titre)
+      return { id: m[1]!, largeur: Number(m[3]), hauteur: Number(m[4]), x: Number(m[5]), y: Number(m[6]) };
+  }
+  return undefined;
+}
+
+/** Number of distinct colours inside the window on a screenshot (1 for a blank window). */
+export function couleursDansFenetre(capture: string, f: FenetreX): number {
+  const sortie = execFileSync('convert', [capture, '-crop', `${f.largeur}x${f.hauteur}+${f.x}+${f.y}`, '-format', '%k', 'info:']);
+  return Number(sortie.toString().trim());
+}
+
+export function proprietesX(id: string): string {
+  return execFileSync('xprop', ['-id', id], { env: { ...process.env, DISPLAY: ecran } }).toString();
+}
+
+export function captureEcran(chemin: string): void {
+  execFileSync('import', ['-window', 'root', chemin], { env: { ...process.env, DISPLAY: ecran } });
+}
