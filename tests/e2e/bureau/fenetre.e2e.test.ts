@@ -2,6 +2,7 @@
 // persistence of IndexedDB in the per-user folder across restarts, the native bridge and the
 // window's security policy.
 import { afterAll, describe, expect, it } from 'vitest';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import {
@@ -11,6 +12,7 @@ import {
   executerDansLaFenetre,
   fenetreNommee,
   nouvelleMaison,
+  PROGRAMME,
   programmeDisponible,
   proprietesX,
 } from './programmeBureau';
@@ -160,5 +162,16 @@ describe.skipIf(!programmeDisponible)('fenêtre de bureau', () => {
                 tableau: await fetch('./index.html').then((r) => r.ok) };`,
     );
     expect(resultat).toEqual({ refus: 'refusée', violation: 'connect-src http://127.0.0.2:9/', tableau: true });
+  });
+
+  it('sans affichage, s’arrête avec « Erreur au démarrage de l’application KORVAL »', () => {
+    const maison = nouvelleMaison();
+    const r = spawnSync(PROGRAMME, [], {
+      env: { PATH: process.env.PATH, HOME: maison.home, XDG_DATA_HOME: maison.donnees },
+      encoding: 'utf8',
+      timeout: 60000,
+    });
+    expect(r.status).toBe(1);
+    expect(r.stderr).toContain("Erreur au démarrage de l'application KORVAL");
   });
 });
