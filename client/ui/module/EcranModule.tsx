@@ -4,7 +4,7 @@
 // reaches it as "korval-back-module" and the shell's guard learns of unsaved changes.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { appliquerCalculs, moduleParId, moduleParTable, valeursParDefaut } from '../../model/catalogue';
-import type { DefinitionChamp, Fiche } from '../../model/types';
+import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
 import { useContexteApplication } from '../contexte';
 import { Dialogue } from '../composants/Dialogue';
 import { effacerBrouillon, ecrireBrouillon, fusionnerBrouillon, lireBrouillon } from '../formulaire/brouillon';
@@ -23,12 +23,32 @@ import {
   texteCompteur,
   titreFiche,
   trierListe,
+  type EntreeListe,
   type Tri,
 } from './listeModule';
 import { ecrireMemoire, lireMemoire } from './memoireListe';
 import './module.css';
 
 type Vue = 'liste' | 'formulaire' | 'fiche';
+
+// A module opened again over the same cached records finds its entries and sorted orders here.
+const entreesParListe = new WeakMap<Fiche[], EntreeListe[]>();
+const triesParEntrees = new WeakMap<EntreeListe[], Map<string, EntreeListe[]>>();
+
+function entreesEnCache(fiches: Fiche[]): EntreeListe[] {
+  let e = entreesParListe.get(fiches);
+  if (!e) entreesParListe.set(fiches, (e = preparerEntrees(fiches)));
+  return e;
+}
+
+function trierEnCache(module: DefinitionModule, entrees: EntreeListe[], tri: Tri): EntreeListe[] {
+  let parTri = triesParEntrees.get(entrees);
+  if (!parTri) triesParEntrees.set(entrees, (parTri = new Map()));
+  const cle = `${tri.colonne}|${tri.sens}`;
+  let triees = parTri.get(cle);
+  if (!triees) parTri.set(cle, (triees = trierListe(module, entrees, tri, (e) => e.fiche)));
+  return triees;
+}
 
 const MSG_CONFLIT = 'Conflit détecté : choisissez la version dans la fenêtre de résolution.';
 const MSG_HORS_LIGNE = 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.';
@@ -51,7 +71,10 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
 
   const memoire = useMemo(() => lireMemoire(module.id), [module.id]);
   const [vue, setVue] = useState<Vue>('liste');
-  const [fiches, setFiches] = useState<Fiche[] | null>(null);
+  const [fiches, setFiches] = useState<Fiche[] | null>(() => {
+    const copie = depot.enCache?.(module.table, formation);
+    return copie ? ordonnerParModification(copie) : null;
+  });
   const [references, setReferences] = useState<Record<string, string[]>>({});
   const [recherche, setRecherche] = useState(memoire.recherche);
   const [filtre, setFiltre] = useState(memoire.filtre);
@@ -109,11 +132,8 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
 
   // Search texts are computed once per load; the sort runs on the whole list and the filter
   // keeps its order, so a keystroke only filters.
-  const entrees = useMemo(() => preparerEntrees(fiches ?? []), [fiches]);
-  const triees = useMemo(
-    () => (tri ? trierListe(module, entrees, tri, (e) => e.fiche) : entrees),
-    [entrees, tri?.colonne, tri?.sens],
-  );
+  const entrees = useMemo(() => entreesEnCache(fiches ?? []), [fiches]);
+  const triees = useMemo(() => (tri ? trierEnCache(module, entrees, tri) : entrees), [entrees, tri?.colonne, tri?.sens]);
   const filtrees = useMemo(
     () => filtrerEntrees(triees, statut ? filtre : 'TOUS', recherche).map((e) => e.fiche),
     [triees, filtre, recherche],

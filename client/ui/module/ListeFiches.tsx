@@ -134,6 +134,17 @@ export function ListeFiches(p: ProprietesListe) {
       style={{ '--hauteur-ligne': `${hauteurLigne}px` }}
     >
       <table class="korval-liste">
+        {p.telephone && (
+          <colgroup>
+            <col class="c-selection" />
+            {colonnes.map((c, i) => {
+              const champ = champParCle(p.module, c.cle);
+              const type = champ?.type === 'statut' ? 'statut' : c.alignement === 'droite' ? 'montant' : champ?.type === 'date' ? 'date' : i === 0 ? 'premiere' : 'texte';
+              return <col class={`c-${type}`} />;
+            })}
+            <col class="c-actions" />
+          </colgroup>
+        )}
         <thead>
           <tr>
             <th class="selection">

@@ -29,16 +29,37 @@ export interface DepotFiches {
     baseVersion?: number,
   ): Promise<ResultatDepot>;
   supprimer(table: string, ids: readonly string[], utilisateur: string): Promise<ResultatDepot>;
+  /** The records last read for this table and mode, if any: shown at once while a fresh read runs. */
+  enCache?(table: string, formation: boolean): Fiche[] | undefined;
   /** Called when fresh data arrives from elsewhere (published tables); returns the unsubscribe. */
   abonner?(ecouteur: () => void): () => void;
 }
 
 const texteErreur = (e: unknown) => (e instanceof Error && e.message ? e.message : undefined);
 
+// Last read per table and mode. Reading twenty thousand records from IndexedDB costs far more
+// than drawing them, so a module opened again shows this copy at once; the screen always reads
+// again behind it, and an identical read hands back the same array (nothing is recomputed).
+const derniereLecture = new Map<string, Fiche[]>();
+const cleCache = (table: string, formation: boolean) => `${table}|${formation ? 'f' : 'o'}`;
+
+const memeVersion = (a: Fiche, b: Fiche) =>
+  a.id === b.id && a.op_uuid === b.op_uuid && a.modifie_le === b.modifie_le && a.version_enregistrement === b.version_enregistrement;
+
 export const depotPrincipal: DepotFiches = {
   async lire(table, formation) {
-    const fiches = await lireFiches(table);
-    return fiches.filter((f) => (f.est_formation === true) === formation);
+    const fiches = (await lireFiches(table)).filter((f) => (f.est_formation === true) === formation);
+    const cle = cleCache(table, formation);
+    const avant = derniereLecture.get(cle);
+    if (avant && avant.length === fiches.length) {
+      const parId = new Map(avant.map((f) => [f.id, f]));
+      if (fiches.every((f) => { const g = parId.get(f.id); return !!g && memeVersion(f, g); })) return avant;
+    }
+    derniereLecture.set(cle, fiches);
+    return fiches;
+  },
+  enCache(table, formation) {
+    return derniereLecture.get(cleCache(table, formation));
   },
   async enregistrer(table, valeurs, utilisateur, formation) {
     try {

@@ -18,15 +18,36 @@ export function normaliserRecherche(texte: string): string {
   return texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
 }
 
+const ASCII = /^[\x00-\x7f]*$/;
+// Statuses, categories, dates and names repeat across thousands of records: decompose each
+// distinct non-ASCII value once.
+const valeursNormalisees = new Map<string, string>();
+
+function normaliserValeur(texte: string): string {
+  if (ASCII.test(texte)) return texte.toLowerCase();
+  let n = valeursNormalisees.get(texte);
+  if (n === undefined) {
+    n = texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+    if (valeursNormalisees.size > 50000) valeursNormalisees.clear();
+    valeursNormalisees.set(texte, n);
+  }
+  return n;
+}
+
 /** Every value of the record (system fields included) as text, joined by one space. */
 export function texteRecherche(fiche: Fiche): string {
-  const morceaux: string[] = [];
+  let texte = '';
+  let premier = true;
   for (const cle in fiche) {
     const v = fiche[cle];
-    morceaux.push(v === undefined || v === null ? '' : String(v));
+    const morceau = v === undefined || v === null ? '' : normaliserValeur(String(v));
+    texte = premier ? morceau : `${texte} ${morceau}`;
+    premier = false;
   }
-  return normaliserRecherche(morceaux.join(' '));
+  return texte.trim();
 }
+
+const textesParFiche = new WeakMap<Fiche, string>();
 
 /** A loaded record with its search text, computed once per data load. */
 export interface EntreeListe {
@@ -34,8 +55,16 @@ export interface EntreeListe {
   texte: string;
 }
 
+/** Search texts are kept per record object, so a list read again from a cache costs nothing. */
 export function preparerEntrees(fiches: readonly Fiche[]): EntreeListe[] {
-  return fiches.map((fiche) => ({ fiche, texte: texteRecherche(fiche) }));
+  return fiches.map((fiche) => {
+    let texte = textesParFiche.get(fiche);
+    if (texte === undefined) {
+      texte = texteRecherche(fiche);
+      textesParFiche.set(fiche, texte);
+    }
+    return { fiche, texte };
+  });
 }
 
 /** Newest change first (text comparison of `modifie_le`). */

@@ -1,0 +1,14 @@
+import { chromium } from 'playwright-core';
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { join, resolve, extname } from 'node:path';
+const racine = resolve('bench/dist');
+const s = createServer(async (req, res) => { let f = join(racine, new URL(req.url, 'http://x').pathname); if (!(await stat(f).catch(()=>null))?.isFile()) f = join(racine,'index.html'); res.writeHead(200, {'Content-Type': {'.js':'application/javascript','.css':'text/css'}[extname(f)] ?? 'text/html'}); res.end(await readFile(f)); });
+await new Promise(ok => s.listen(0, '127.0.0.1', ok));
+const b = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless','--no-sandbox'] });
+const p = await b.newPage();
+p.on('console', m => console.log('console', m.text())); p.on('pageerror', e => console.log('err', e.message));
+await p.goto(`http://127.0.0.1:${s.address().port}/?module=module4&n=20000&auto=0`);
+await p.waitForSelector('body[data-pret="1"]', {timeout: 120000});
+console.log('T', await p.evaluate(() => { window.T = performance.now(); console.log('start', window.T); return window.korvalBanc.ouvrir(); }));
+await b.close(); s.close();
