@@ -45,9 +45,13 @@ export function ajusterTitre(element: HTMLElement | null, telephone: boolean): v
     return;
   }
   if (element.clientWidth < 40) return;
+  // scrollWidth is rounded to whole pixels: a text a fraction wider than its box would
+  // pass and still show an ellipsis, so the text's own width is measured.
+  const texte = document.createRange();
+  texte.selectNodeContents(element);
   choisirAjustement(({ taillePx, espacementEm }) => {
     element.style.fontSize = `${taillePx}px`;
     element.style.letterSpacing = `${espacementEm}em`;
-    return element.scrollWidth <= element.clientWidth;
+    return texte.getBoundingClientRect().width <= element.clientWidth;
   });
 }

@@ -63,3 +63,30 @@ describe('premier démarrage', () => {
     await page.context().close();
   });
 });
+
+describe('petits écrans et appareils secondaires', () => {
+  it('à 320 px, le nom de l’application est ajusté à sa boîte', async () => {
+    const page = await nouvellePage(navigateur, serveur.url, { width: 320, height: 640 });
+    await creerProprietaireViaEcran(page);
+    const titre = page.locator('.korval-entete h1');
+    const mesure = await titre.evaluate((e) => ({
+      tient: e.scrollWidth <= e.clientWidth && e.getClientRects()[0]!.width >= 40,
+      taille: parseFloat(getComputedStyle(e).fontSize),
+    }));
+    expect(mesure.tient).toBe(true);
+    expect(mesure.taille).toBeLessThanOrEqual(16.5);
+    expect(mesure.taille).toBeGreaterThanOrEqual(10);
+    await capturer(page, 'telephone-320-tableau-de-bord');
+    await page.setViewportSize({ width: 1100, height: 800 });
+    await page.getByRole('button', { name: 'Masquer menu' }).waitFor();
+    expect(await titre.evaluate((e) => e.style.fontSize)).toBe('');
+    await page.context().close();
+  });
+
+  it('une page d’invitation montre l’écran pour rejoindre l’équipe, sans installation', async () => {
+    const page = await nouvellePage(navigateur, `${serveur.url}/?invite=123456`, TELEPHONE);
+    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
+    expect(await page.getByText("Initialisation de l'appareil maître").count()).toBe(0);
+    await page.context().close();
+  });
+});
