@@ -1,0 +1,97 @@
+// The record cycle on each of the five modules through the real application: new form with
+// its defaults, save, edit (version and journal), delete from the sheet and by selection.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { moduleParId } from '../../../client/model/catalogue';
+import { dateDuJour } from '../../../client/model/dates';
+import { capturer, lancerChromium } from '../outils/navigateur';
+import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
+import { creerProprietaireViaEcran, nouvellePage, ORDINATEUR } from '../outils/application';
+import { attendreMessage, compteur, insererFiches, ligne, lireJournal, lireTable, ouvrirModule, rouvrirModule } from './outils';
+
+let navigateur: Browser;
+let serveur: ServeurStatique;
+let page: Page;
+beforeAll(async () => {
+  serveur = await demarrerServeurStatique();
+  navigateur = await lancerChromium();
+  page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+  await creerProprietaireViaEcran(page);
+});
+afterAll(async () => {
+  await navigateur?.close();
+  await serveur?.fermer();
+});
+
+const champ = (moduleId: string, cle: string) => page.locator(`#champ-${moduleId}-${cle}`);
+
+// What the user types for the required fields that have no default; then one field edited.
+const CAS: [string, string, Record<string, string>, [string, string]][] = [
+  ['module1', 'DOS', { nom_complet: 'Awa Ngoma', telephone: '+242 06 555 44 33' }, ['nom_complet', 'Awa Ngoma-Itoua']],
+  ['module2', 'CON', { patient_nom: 'Awa Ngoma', praticien: 'Dr. Oba', motif_consult: 'Fièvre', diagnostic: 'Paludisme' }, ['diagnostic', 'Grippe']],
+  ['module3', 'RDV', { heure_rdv: '09:30', patient_nom: 'Awa Ngoma' }, ['heure_rdv', '10:45']],
+  ['module4', 'PRD', { designation: 'Paracétamol 1 g', quantite_stock: '12', seuil_alerte: '3', prix_unitaire: '2500' }, ['designation', 'Paracétamol 500 mg']],
+  ['module5', 'REC', { patient_nom: 'Awa Ngoma', acte_facture: 'Consultation', montant_total: '15000', montant_verse: '10000' }, ['acte_facture', 'Pansement']],
+];
+
+describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisies, [cleModifiee, nouvelleValeur]) => {
+  const module = moduleParId(moduleId);
+
+  it('crée une fiche avec les valeurs par défaut', async () => {
+    await ouvrirModule(page, moduleId);
+    await page.getByText(`Aucun élément enregistré dans ${module.nom}.`).waitFor();
+    await page.getByRole('button', { name: 'Créer le premier élément' }).click();
+    await page.getByRole('heading', { name: `Enregistrer — ${module.objetCentral}` }).waitFor();
+    const premier = module.champs[0]!.cle;
+    expect(await champ(moduleId, premier).inputValue()).toMatch(new RegExp(`^${prefixe}-\\d{4}-\\d{4}$`));
+    for (const c of module.champs) {
+      if (c.type === 'date') expect(await champ(moduleId, c.cle).inputValue()).toBe(dateDuJour());
+      if (c.type === 'statut') expect(await champ(moduleId, c.cle).inputValue()).toBe(c.options![0]);
+    }
+    for (const [cle, valeur] of Object.entries(saisies)) await champ(moduleId, cle).fill(valeur);
+    if (moduleId === 'module5') expect(await champ(moduleId, 'reste_a_payer').inputValue()).toBe('5\u00a0000 FCFA');
+    if (moduleId === 'module4') await capturer(page, 'module-formulaire-pharmacie-1366');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await attendreMessage(page, 'Enregistrement créé avec succès.');
+    expect(await ligne(page).count()).toBe(1);
+    expect(await compteur(page).textContent()).toBe('1 élément');
+    const [fiche] = await lireTable(page, module.table);
+    expect(fiche).toMatchObject({ ...Object.fromEntries(Object.entries(saisies).map(([k, v]) => [k, /^\d+$/.test(v) ? Number(v) : v])), version_enregistrement: 1, est_exemple: false, est_formation: false });
+  });
+
+  it('modifie la fiche : la version monte et le journal note MODIFICATION', async () => {
+    await page.getByRole('button', { name: 'Modifier', exact: true }).click();
+    await page.getByRole('heading', { name: `Modifier — ${module.objetCentral}` }).waitFor();
+    await champ(moduleId, cleModifiee).fill(nouvelleValeur);
+    await page.getByRole('button', { name: 'Mettre à jour' }).click();
+    await attendreMessage(page, 'Modifications enregistrées.');
+    const [fiche] = await lireTable(page, module.table);
+    expect(fiche).toMatchObject({ [cleModifiee]: nouvelleValeur, version_enregistrement: 2 });
+    const journal = await lireJournal(page);
+    expect(journal.filter((e) => e.cible === `${module.table}:${fiche!.id}`).map((e) => e.action).sort()).toEqual(['CREATION', 'MODIFICATION']);
+  });
+
+  it('supprime une fiche depuis la fiche détaillée, puis trois par la sélection', async () => {
+    await insererFiches(page, module.table, [1, 2, 3].map((i) => ({ [module.champs[0]!.cle]: `${prefixe}-2026-900${i}`, statut: module.champs.find((c) => c.type === 'statut')!.options![0] })));
+    await rouvrirModule(page, moduleId);
+    expect(await ligne(page).count()).toBe(4);
+    await ligne(page).first().getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByText(/^Version \d+$/).waitFor();
+    await page.getByRole('button', { name: 'Supprimer', exact: true }).click();
+    const dialogue = page.getByRole('dialog', { name: 'Confirmer la suppression' });
+    expect(await dialogue.textContent()).toContain(`Voulez-vous supprimer définitivement cette fiche (${module.objetCentral}) ?`);
+    await dialogue.getByRole('button', { name: 'Confirmer la suppression' }).click();
+    await attendreMessage(page, '1 élément(s) supprimé(s) définitivement.');
+    expect(await ligne(page).count()).toBe(3);
+
+    await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
+    await page.getByRole('button', { name: 'Supprimer (3)' }).click();
+    expect(await page.getByRole('dialog', { name: 'Confirmer la suppression' }).locator('strong').textContent()).toBe('3 élément(s) sélectionné(s)');
+    await page.getByRole('dialog').getByRole('button', { name: 'Confirmer la suppression' }).click();
+    await attendreMessage(page, '3 élément(s) supprimé(s) définitivement.');
+    await page.getByText(`Aucun élément enregistré dans ${module.nom}.`).waitFor();
+    expect(await lireTable(page, module.table)).toEqual([]);
+    const groupees = (await lireJournal(page)).filter((e) => e.action === 'SUPPRESSION_GROUPEE' && e.cible === module.table);
+    expect(groupees.map((e) => e.details).sort()).toEqual(['nb=1', 'nb=3']);
+  });
+});
