@@ -30,7 +30,7 @@ export function pontNatifDisponible(): boolean {
  */
 export async function invoquerNatif<T>(nom: string, args: Record<string, unknown> = {}): Promise<T> {
   const p = pont();
-  if (!p) throw new Error('Commandes natives indisponibles hors de l’application de bureau.');
+  if (!p) throw new Error("Commandes natives indisponibles hors de l'application de bureau.");
   try {
     return (await p.invoquer(nom, args)) as T;
   } catch (e) {
