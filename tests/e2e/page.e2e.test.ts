@@ -18,6 +18,6 @@ describe('page construite', () => {
   it('porte le titre de l’application', async () => {
     const page = await navigateur.newPage();
     await page.goto(serveur.url);
-    expect(await page.title()).toBe('KORVAL Santelia Pro');
+    expect(await page.title()).toBe('KORVAL Santelia Pro — Application hors ligne KORVAL');
   });
 });
