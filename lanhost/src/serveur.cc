@@ -51,13 +51,16 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
   }
 }
 
+void traiterConnexion(WifiRuntime &rt, Socket connexion, std::shared_ptr<const ContexteStatique> statique,
+                      std::shared_ptr<Serveur::SuiviConnexions> suivi);
+
 Serveur::~Serveur() {
   m_rt.en_marche = false;
   std::lock_guard cycle(m_cycle);
   if (m_ecoute.joinable()) m_ecoute.join();
   // Connection threads hold a reference to the runtime; each ends within its time-outs.
-  std::unique_lock attente(m_mutexConnexions);
-  m_finConnexion.wait(attente, [&] { return m_connexions == 0; });
+  std::unique_lock attente(m_suivi->mutex);
+  m_suivi->fin.wait(attente, [&] { return m_suivi->nombre == 0; });
 }
 
 void Serveur::definirSource(SourceActifs source) {
@@ -113,16 +116,16 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
     case Acceptation::Erreur: std::this_thread::sleep_for(60ms); break;
     case Acceptation::Connexion: {
       {
-        std::lock_guard l(m_mutexConnexions);
-        ++m_connexions;
+        std::lock_guard l(m_suivi->mutex);
+        ++m_suivi->nombre;
       }
       try {
-        std::thread(&Serveur::traiterConnexion, this, std::move(connexion), statique).detach();
+        std::thread(traiterConnexion, std::ref(m_rt), std::move(connexion), statique, m_suivi).detach();
       } catch (const std::system_error &) {
         // No thread to serve it: the connection is dropped, the host goes on.
-        std::lock_guard l(m_mutexConnexions);
-        --m_connexions;
-        m_finConnexion.notify_all();
+        std::lock_guard l(m_suivi->mutex);
+        --m_suivi->nombre;
+        m_suivi->fin.notify_all();
       }
       break;
     }
@@ -130,12 +133,13 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
   }
 }
 
-void Serveur::traiterConnexion(Socket connexion, std::shared_ptr<const ContexteStatique> statique) {
+void traiterConnexion(WifiRuntime &rt, Socket connexion, std::shared_ptr<const ContexteStatique> statique,
+                      std::shared_ptr<Serveur::SuiviConnexions> suivi) {
   try {
     if (preparerConnexion(connexion, DELAI_E_S_CONNEXION)) {
       FluxSocket flux(connexion);
       if (auto requete = lireRequete(flux)) {
-        const Reponse reponse = repondre(m_rt, *statique, *requete);
+        const Reponse reponse = repondre(rt, *statique, *requete);
         ecrireReponse(flux, reponse, requete->methode == "HEAD");
       }
     }
@@ -144,9 +148,12 @@ void Serveur::traiterConnexion(Socket connexion, std::shared_ptr<const ContexteS
   }
   connexion.fermer();
   statique.reset();
-  std::unique_lock l(m_mutexConnexions);
-  --m_connexions;
-  std::notify_all_at_thread_exit(m_finConnexion, std::move(l));
+  {
+    std::lock_guard l(suivi->mutex);
+    --suivi->nombre;
+  }
+  // After this the runtime may be gone; only `suivi`, held here, is touched.
+  suivi->fin.notify_all();
 }
 
 } // namespace korval::lanhost

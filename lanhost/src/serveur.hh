@@ -45,18 +45,21 @@ public:
   ResultatDemarrage demarrer(std::uint16_t port);
   void definirSource(SourceActifs source);
 
+  // Shared with every connection thread, so that it outlives the last notification.
+  struct SuiviConnexions {
+    std::mutex mutex;
+    std::condition_variable fin;
+    std::size_t nombre = 0;
+  };
+
 private:
   void boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteStatique> statique);
-  void traiterConnexion(Socket connexion, std::shared_ptr<const ContexteStatique> statique);
 
   WifiRuntime &m_rt;
   std::mutex m_cycle;
   std::thread m_ecoute;
   SourceActifs m_source;
-
-  std::mutex m_mutexConnexions;
-  std::condition_variable m_finConnexion;
-  std::size_t m_connexions = 0;
+  std::shared_ptr<SuiviConnexions> m_suivi = std::make_shared<SuiviConnexions>();
 };
 
 } // namespace korval::lanhost
