@@ -6,7 +6,7 @@ import type { Browser, Page } from 'playwright-core';
 import { capturer, lancerChromium } from '../outils/navigateur';
 import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
 import { creerProprietaireViaEcran, nouvellePage, ORDINATEUR, TELEPHONE } from '../outils/application';
-import { attendreMessage, ligne, lireTable, ouvrirModule } from './outils';
+import { attendreMessage, lireTable, ouvrirModule } from './outils';
 
 let navigateur: Browser;
 let serveur: ServeurStatique;
@@ -23,7 +23,7 @@ afterAll(async () => {
 });
 
 const champ = (p: Page, moduleId: string, cle: string) => p.locator(`#champ-${moduleId}-${cle}`);
-const erreurDe = (p: Page, moduleId: string, cle: string) => p.locator(`[data-cle="${cle}"] .korval-champ-erreur`);
+const erreurDe = (p: Page, _moduleId: string, cle: string) => p.locator(`[data-cle="${cle}"] .korval-champ-erreur`);
 const nouveau = async (p: Page, objet: string) => {
   await p.getByRole('button', { name: `Ajouter ${objet}` }).or(p.getByRole('button', { name: 'Créer le premier élément' })).first().click();
   await p.getByRole('heading', { name: `Enregistrer — ${objet}` }).waitFor();
