@@ -6,7 +6,7 @@ import type { Browser, Page } from 'playwright-core';
 import { capturer, lancerChromium } from '../outils/navigateur';
 import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
 import { creerProprietaireViaEcran, nouvellePage, ORDINATEUR, TELEPHONE } from '../outils/application';
-import { attendreMessage, lireTable, ouvrirModule } from './outils';
+import { attendreMessage, lireJournal, lireTable, ouvrirModule } from './outils';
 
 let navigateur: Browser;
 let serveur: ServeurStatique;
@@ -204,6 +204,29 @@ describe('saisie de date', () => {
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     await cal.getByRole('button', { name: "Aujourd'hui" }).click();
     expect(await date().inputValue()).toMatch(/^\d{2}\/\d{2}\/\d{4}$/);
+    await page.getByRole('button', { name: 'Annuler', exact: true }).click();
+    await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Abandonner' }).click();
+  });
+});
+
+describe('entraînement', () => {
+  it('« S’entraîner sur ce formulaire » passe le module en formation : fiches isolées, sans journal', async () => {
+    await ouvrirModule(page, 'module3');
+    await nouveau(page, 'Rendez-vous');
+    await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
+    await page.getByText('Mode formation — Données fictives isolées').waitFor();
+    await page.getByText('Aucun élément enregistré dans Rendez-vous et accueil.').waitFor();
+    await nouveau(page, 'Rendez-vous');
+    expect(await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).count()).toBe(0);
+    await champ(page, 'module3', 'heure_rdv').fill('11:00');
+    await champ(page, 'module3', 'patient_nom').fill('Élève');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await attendreMessage(page, 'Enregistrement créé avec succès.');
+    const [fiche] = await lireTable(page, 'rendez_vous_cabinet');
+    expect(fiche).toMatchObject({ patient_nom: 'Élève', est_formation: true });
+    expect((await lireJournal(page)).filter((e) => e.cible.startsWith('rendez_vous_cabinet'))).toEqual([]);
+    await page.getByRole('button', { name: 'Revenir au mode opérationnel' }).click();
+    await page.getByText('Aucun élément enregistré dans Rendez-vous et accueil.').waitFor();
   });
 });
 
