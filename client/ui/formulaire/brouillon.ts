@@ -33,9 +33,11 @@ export function effacerBrouillon(moduleId: string, formation: boolean): void {
 export function fusionnerBrouillon(defauts: Fiche, brouillon: Fiche | null): Fiche {
   const valeurs: Fiche = { ...defauts };
   if (!brouillon) return valeurs;
-  for (const [cle, v] of Object.entries(brouillon)) {
-    if (cle === 'id') continue;
-    if (v !== undefined && v !== null && String(v).trim() !== '') valeurs[cle] = v;
+  // Only the module's own fields come back: a draft never brings system fields into a save.
+  for (const cle of Object.keys(defauts)) {
+    const v = brouillon[cle];
+    if (v === undefined || v === null || typeof v === 'object') continue;
+    if (String(v).trim() !== '') valeurs[cle] = v;
   }
   return valeurs;
 }
