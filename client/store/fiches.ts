@@ -60,11 +60,59 @@ async function ecrireListeTombstones(tx: Transaction, liste: Tombstone[]): Promi
   await tx.objectStore('meta').put({ cle: CLE_TOMBSTONES, valeur: liste });
 }
 
-/** A whole module table, in primary-key order. */
+// Whole-table reads are kept in memory per table: reading twenty thousand records from
+// IndexedDB costs far more than anything a screen does with them, and the dashboard's count
+// at start-up then warms every module. Every write path of this file patches or drops the
+// copy once its transaction has settled, and bumps the table's generation so that a read
+// that was already running when the table changed never stores what it saw. Any other code
+// that writes a module table directly must call oublierCopieTable(table).
+// The copies belong to one opened database: a database closed and opened again (deleted in
+// tests, replaced by a restore in another window) starts without any.
+let copies = new Map<string, Fiche[]>();
+let baseDesCopies: IDBPDatabase | null = null;
+const generations = new Map<string, number>();
+
+function tableModifiee(table: string, patch?: (copie: Fiche[]) => Fiche[]): void {
+  generations.set(table, (generations.get(table) ?? 0) + 1);
+  const copie = copies.get(table);
+  if (copie && patch) copies.set(table, patch(copie));
+  else copies.delete(table);
+}
+
+/** Forgets the in-memory copy of a table written outside this file's operations. */
+export function oublierCopieTable(table?: string): void {
+  if (table === undefined) {
+    for (const t of [...copies.keys()]) tableModifiee(t);
+  } else tableModifiee(table);
+}
+
+/** Position of `id` in a list sorted the way IndexedDB orders string keys. */
+function rangDeCle(liste: readonly Fiche[], id: string): number {
+  let bas = 0;
+  let haut = liste.length;
+  while (bas < haut) {
+    const milieu = (bas + haut) >>> 1;
+    if (String(liste[milieu]!.id) < id) bas = milieu + 1;
+    else haut = milieu;
+  }
+  return bas;
+}
+
+/** A whole module table, in primary-key order. The array is the caller's; the records are
+ *  shared with the store's copy and must be treated as read-only. */
 export async function lireFiches(table: string): Promise<Fiche[]> {
   exigerTableModule(table);
   const db = await ouvrirBase();
-  return (await db.getAll(table)) as Fiche[];
+  if (db !== baseDesCopies) {
+    copies = new Map();
+    baseDesCopies = db;
+  }
+  const copie = copies.get(table);
+  if (copie) return copie.slice();
+  const generation = generations.get(table) ?? 0;
+  const fiches = (await db.getAll(table)) as Fiche[];
+  if ((generations.get(table) ?? 0) === generation) copies.set(table, fiches.slice());
+  return fiches;
 }
 
 export async function lireFiche(table: string, id: string): Promise<Fiche | undefined> {
@@ -86,7 +134,7 @@ export async function enregistrerFiche(
   formation = false,
 ): Promise<Fiche> {
   exigerTableModule(table);
-  return dansTransaction([table, 'journal', 'meta'], async (tx) => {
+  const enregistrement = dansTransaction([table, 'journal', 'meta'], async (tx) => {
     const maintenantIso = instantIso(maintenant());
     const id = enTexte(valeurs.id) || uuid();
     const op = enTexte(valeurs.op_uuid) || uuid();
@@ -126,6 +174,33 @@ export async function enregistrerFiche(
     }
     return fiche;
   });
+  return suivreEcriture(table, enregistrement, remplacerDansCopie);
+}
+
+/** Once `ecriture` has settled, patches the table's copy with its result (or drops the copy
+ *  when there is no patch or the write failed). */
+async function suivreEcriture<T>(
+  table: string,
+  ecriture: Promise<T>,
+  patch?: (copie: readonly Fiche[], resultat: T) => Fiche[],
+): Promise<T> {
+  try {
+    const resultat = await ecriture;
+    tableModifiee(table, patch && ((copie) => patch(copie, resultat)));
+    return resultat;
+  } catch (erreur) {
+    tableModifiee(table);
+    throw erreur;
+  }
+}
+
+function remplacerDansCopie(copie: readonly Fiche[], fiche: Fiche): Fiche[] {
+  const suite = copie.slice();
+  const id = String(fiche.id);
+  const rang = rangDeCle(suite, id);
+  if (suite[rang]?.id === id) suite[rang] = fiche;
+  else suite.splice(rang, 0, fiche);
+  return suite;
 }
 
 /** Deletes the given ids (missing ones included in the count), leaves one tombstone per id
@@ -133,7 +208,8 @@ export async function enregistrerFiche(
 export async function supprimerFiches(table: string, ids: readonly string[], utilisateur: string): Promise<number> {
   exigerTableModule(table);
   if (ids.length === 0) return 0;
-  return dansTransaction([table, 'journal', 'meta'], async (tx) => {
+  const supprimes = new Set(ids.map(String));
+  const suppression = dansTransaction([table, 'journal', 'meta'], async (tx) => {
     const deletedAt = instantIso(maintenant());
     const magasin = tx.objectStore(table);
     for (const id of ids) await magasin.delete(String(id));
@@ -147,6 +223,7 @@ export async function supprimerFiches(table: string, ids: readonly string[], uti
     await ajouterDansTransaction(tx.objectStore('journal'), utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`);
     return ids.length;
   });
+  return suivreEcriture(table, suppression, (copie) => copie.filter((f) => !supprimes.has(String(f.id))));
 }
 
 export async function lireTombstones(): Promise<Tombstone[]> {
@@ -184,7 +261,7 @@ export async function appliquerTombstones(liste: readonly unknown[], utilisateur
   }
   let supprimes = 0;
   for (const [table, ids] of parTable) {
-    supprimes += await dansTransaction([table], async (tx) => {
+    supprimes += await suivreEcriture(table, dansTransaction([table], async (tx) => {
       const magasin = tx.objectStore(table);
       let n = 0;
       for (const id of new Set(ids)) {
@@ -193,7 +270,7 @@ export async function appliquerTombstones(liste: readonly unknown[], utilisateur
         n++;
       }
       return n;
-    });
+    }));
   }
   await fusionnerTombstones(liste);
   if (supprimes > 0) await ajouterJournal(utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${supprimes}`);
@@ -208,7 +285,7 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
   const jour = dateDuJour(instant);
   let crees = 0;
   for (const module of MODULES) {
-    crees += await dansTransaction([module.table], async (tx) => {
+    crees += await suivreEcriture(module.table, dansTransaction([module.table], async (tx) => {
       const magasin = tx.objectStore(module.table);
       let n = 0;
       const exemples = exemplesDuModule(module, jour);
@@ -228,7 +305,7 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
         n++;
       }
       return n;
-    });
+    }));
   }
   await ajouterJournal(utilisateur, 'GENERATION_EXEMPLES', 'tous_modules', `nb=${crees}`);
   return crees;
@@ -239,7 +316,7 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
 export async function effacerExemples(utilisateur: string): Promise<number> {
   let supprimes = 0;
   for (const module of MODULES) {
-    supprimes += await dansTransaction([module.table], async (tx) => {
+    supprimes += await suivreEcriture(module.table, dansTransaction([module.table], async (tx) => {
       let n = 0;
       let curseur = await tx.objectStore(module.table).openCursor();
       while (curseur) {
@@ -250,7 +327,7 @@ export async function effacerExemples(utilisateur: string): Promise<number> {
         curseur = await curseur.continue();
       }
       return n;
-    });
+    }));
   }
   await ajouterJournal(utilisateur, 'EFFACEMENT_EXEMPLES', 'tous_modules', `nb=${supprimes}`);
   return supprimes;
@@ -279,13 +356,13 @@ export async function restaurerTables(
   for (const module of MODULES) {
     const lignes = source[module.table];
     if (!Array.isArray(lignes)) continue;
-    await dansTransaction([module.table], async (tx) => {
+    await suivreEcriture(module.table, dansTransaction([module.table], async (tx) => {
       const magasin = tx.objectStore(module.table);
       await magasin.clear();
       // One at a time: put() throws synchronously on a record without id, which would leave
       // the earlier requests' rejections unobserved in a Promise.all.
       for (const ligne of lignes) await magasin.put(ligne);
-    });
+    }));
     tablesRestaurees++;
     lignesRestaurees += lignes.length;
   }

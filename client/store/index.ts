@@ -4,6 +4,7 @@ export type { Fiche } from '../model/types';
 export { NOM_BASE, VERSION_BASE, ouvrirBase, fermerBase, indexDuModule } from './base';
 export {
   lireFiches,
+  oublierCopieTable,
   lireFiche,
   enregistrerFiche,
   supprimerFiches,
