@@ -20,6 +20,7 @@ import {
   filtrerEntrees,
   ordonnerParModification,
   preparerEntrees,
+  preparerTextesEnArrierePlan,
   texteCompteur,
   titreFiche,
   trierListe,
@@ -130,9 +131,10 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
   useEffect(() => ctx.signalerSousVue(vue), [vue]);
   useEffect(() => ctx.signalerModifie(vue === 'formulaire' && modifie), [vue, modifie]);
 
-  // Search texts are computed once per load; the sort runs on the whole list and the filter
+  // Search texts are prepared in idle time after opening; the sort runs on the whole list and the filter
   // keeps its order, so a keystroke only filters.
   const entrees = useMemo(() => entreesEnCache(fiches ?? []), [fiches]);
+  useEffect(() => preparerTextesEnArrierePlan(entrees), [entrees]);
   const triees = useMemo(() => (tri ? trierEnCache(module, entrees, tri) : entrees), [entrees, tri?.colonne, tri?.sens]);
   const filtrees = useMemo(
     () => filtrerEntrees(triees, statut ? filtre : 'TOUS', recherche).map((e) => e.fiche),

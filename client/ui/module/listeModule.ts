@@ -49,22 +49,45 @@ export function texteRecherche(fiche: Fiche): string {
 
 const textesParFiche = new WeakMap<Fiche, string>();
 
-/** A loaded record with its search text, computed once per data load. */
+/** A loaded record with its search text. The text is computed at most once per record
+ *  object: in idle time after the list opens (preparerTextesEnArrierePlan), or at the first
+ *  search that needs it, so opening a large module never waits for it. */
 export interface EntreeListe {
   fiche: Fiche;
-  texte: string;
+  texte?: string;
+}
+
+export function texteDeEntree(e: EntreeListe): string {
+  if (e.texte === undefined) {
+    let texte = textesParFiche.get(e.fiche);
+    if (texte === undefined) {
+      texte = texteRecherche(e.fiche);
+      textesParFiche.set(e.fiche, texte);
+    }
+    e.texte = texte;
+  }
+  return e.texte;
 }
 
 /** Search texts are kept per record object, so a list read again from a cache costs nothing. */
 export function preparerEntrees(fiches: readonly Fiche[]): EntreeListe[] {
-  return fiches.map((fiche) => {
-    let texte = textesParFiche.get(fiche);
-    if (texte === undefined) {
-      texte = texteRecherche(fiche);
-      textesParFiche.set(fiche, texte);
-    }
-    return { fiche, texte };
-  });
+  return fiches.map((fiche) => ({ fiche, texte: textesParFiche.get(fiche) }));
+}
+
+/**
+ * Computes the missing search texts in small slices between frames; returns the cancel.
+ * A keystroke that arrives first computes whatever is still missing itself.
+ */
+export function preparerTextesEnArrierePlan(entrees: readonly EntreeListe[], tranche = 1000): () => void {
+  let i = 0;
+  let minuterie: ReturnType<typeof setTimeout> | undefined;
+  const suite = () => {
+    const fin = Math.min(entrees.length, i + tranche);
+    for (; i < fin; i++) texteDeEntree(entrees[i]!);
+    if (i < entrees.length) minuterie = setTimeout(suite, 0);
+  };
+  minuterie = setTimeout(suite, 50);
+  return () => clearTimeout(minuterie);
 }
 
 /** Newest change first (text comparison of `modifie_le`). */
@@ -149,7 +172,7 @@ export function filtrerEntrees(entrees: readonly EntreeListe[], filtre: string, 
   const resultat: EntreeListe[] = [];
   for (const e of entrees) {
     if (parStatut && e.fiche.statut !== filtre) continue;
-    if (r && !e.texte.includes(r)) continue;
+    if (r && !texteDeEntree(e).includes(r)) continue;
     resultat.push(e);
   }
   return resultat;
