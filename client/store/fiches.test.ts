@@ -5,6 +5,7 @@ import { definirHorloge } from '../platform/horloge';
 import { indexDuModule, ouvrirBase } from './base';
 import { baseVierge, horlogeSequence } from './baseDeTest';
 import {
+  CANAL_TABLES,
   appliquerTombstones,
   chargerExemples,
   effacerExemples,
@@ -319,6 +320,24 @@ describe('copie en mémoire des tables', () => {
     await lireFiches(P);
     await expect(enregistrerFiche(P, { id: 'z', nom_complet: () => 0 } as never, 'u')).rejects.toThrow();
     expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
+  });
+
+  it('une écriture directe annoncée sur le canal des tables est vue à la lecture suivante', async () => {
+    await enregistrerFiche(P, { id: 'x' }, 'u');
+    await lireFiches(P);
+    await (await ouvrirBase()).put(P, { id: 'direct' });
+    const autre = new BroadcastChannel(CANAL_TABLES);
+    const recu = new Promise<void>((ok) => {
+      const temoin = new BroadcastChannel(CANAL_TABLES);
+      temoin.onmessage = () => {
+        temoin.close();
+        ok();
+      };
+    });
+    autre.postMessage({ table: P });
+    await recu;
+    autre.close();
+    expect((await lireFiches(P)).map((f) => f.id)).toEqual(['direct', 'x']);
   });
 
   it('le tableau rendu appartient à l’appelant', async () => {

@@ -65,25 +65,46 @@ async function ecrireListeTombstones(tx: Transaction, liste: Tombstone[]): Promi
 // at start-up then warms every module. Every write path of this file patches or drops the
 // copy once its transaction has settled, and bumps the table's generation so that a read
 // that was already running when the table changed never stores what it saw. Any other code
-// that writes a module table directly must call oublierCopieTable(table).
+// that writes a module table directly must call oublierCopieTable(table) or post on the
+// channel below.
 // The copies belong to one opened database: a database closed and opened again (deleted in
 // tests, replaced by a restore in another window) starts without any.
 let copies = new Map<string, Fiche[]>();
 let baseDesCopies: IDBPDatabase | null = null;
 const generations = new Map<string, number>();
 
+// Other pages of the same origin (a second tab of the principal in a browser) and code that
+// writes a table directly announce their writes on this channel: {table} names the table
+// changed, an absent table means all of them.
+export const CANAL_TABLES = 'korval-tables';
+const canal: BroadcastChannel | null =
+  typeof BroadcastChannel === 'function' ? new BroadcastChannel(CANAL_TABLES) : null;
+(canal as unknown as { unref?: () => void } | null)?.unref?.();
+canal?.addEventListener('message', (e: MessageEvent) => {
+  const table = (e.data as { table?: unknown } | null)?.table;
+  oublierLocalement(typeof table === 'string' ? table : undefined);
+});
+
+function oublierLocalement(table?: string): void {
+  for (const t of table === undefined ? [...copies.keys()] : [table]) {
+    generations.set(t, (generations.get(t) ?? 0) + 1);
+    copies.delete(t);
+  }
+}
+
 function tableModifiee(table: string, patch?: (copie: Fiche[]) => Fiche[]): void {
   generations.set(table, (generations.get(table) ?? 0) + 1);
   const copie = copies.get(table);
   if (copie && patch) copies.set(table, patch(copie));
   else copies.delete(table);
+  canal?.postMessage({ table });
 }
 
-/** Forgets the in-memory copy of a table written outside this file's operations. */
+/** Forgets the in-memory copy of a table written outside this file's operations (and tells
+ *  the other pages). */
 export function oublierCopieTable(table?: string): void {
-  if (table === undefined) {
-    for (const t of [...copies.keys()]) tableModifiee(t);
-  } else tableModifiee(table);
+  oublierLocalement(table);
+  canal?.postMessage({ table });
 }
 
 /** Position of `id` in a list sorted the way IndexedDB orders string keys. */

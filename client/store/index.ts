@@ -5,6 +5,7 @@ export { NOM_BASE, VERSION_BASE, ouvrirBase, fermerBase, indexDuModule } from '.
 export {
   lireFiches,
   oublierCopieTable,
+  CANAL_TABLES,
   lireFiche,
   enregistrerFiche,
   supprimerFiches,

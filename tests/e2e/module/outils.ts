@@ -57,6 +57,8 @@ export async function insererFiches(page: Page, table: string, fiches: Fiche[], 
         tx.onerror = () => ko(tx.error);
       });
       db.close();
+      // Written behind the store's back: tell it, as any direct writer must.
+      new BroadcastChannel('korval-tables').postMessage({ table });
       return ids;
     },
     { base: NOM_BASE, table, fiches, enveloppe },
