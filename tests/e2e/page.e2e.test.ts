@@ -1,23 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { lancerChromium } from './outils/navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from './outils/serveurStatique';
+import { describe, expect, it } from 'vitest';
+import { environnementNavigateur } from './outils/environnement';
 
-let navigateur: Browser;
-let serveur: ServeurStatique;
-beforeAll(async () => {
-  serveur = await demarrerServeurStatique();
-  navigateur = await lancerChromium();
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.fermer();
-});
+const env = environnementNavigateur();
 
 describe('page construite', () => {
   it('porte le titre de l’application', async () => {
-    const page = await navigateur.newPage();
-    await page.goto(serveur.url);
+    const page = await env.navigateur.newPage();
+    await page.goto(env.serveur.url);
     expect(await page.title()).toBe('KORVAL Santelia Pro — Application hors ligne KORVAL');
   });
 });

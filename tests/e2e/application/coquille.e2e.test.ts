@@ -1,8 +1,7 @@
 // The shell in a plain browser: first start, set-up draft, dashboard, layouts per display.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { capturer, lancerChromium } from '../outils/navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
+import { describe, expect, it } from 'vitest';
+import { capturer } from '../outils/navigateur';
+import { environnementNavigateur } from '../outils/environnement';
 import {
   attendreTableauDeBord,
   creerProprietaireViaEcran,
@@ -12,16 +11,7 @@ import {
   TELEPHONE,
 } from '../outils/application';
 
-let navigateur: Browser;
-let serveur: ServeurStatique;
-beforeAll(async () => {
-  serveur = await demarrerServeurStatique();
-  navigateur = await lancerChromium();
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.fermer();
-});
+const env = environnementNavigateur();
 
 describe('mises en page', () => {
   it.each([
@@ -29,7 +19,7 @@ describe('mises en page', () => {
     ['tablette', TABLETTE],
     ['ordinateur', ORDINATEUR],
   ] as const)('%s : installation, tableau de bord, menus', async (nom, taille) => {
-    const page = await nouvellePage(navigateur, serveur.url, taille);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, taille);
     await page.getByText("Initialisation de l'appareil maître").waitFor();
     await capturer(page, `${nom}-installation`);
     await creerProprietaireViaEcran(page);
@@ -56,7 +46,7 @@ describe('mises en page', () => {
 
 describe('premier démarrage', () => {
   it('ouvre le tableau de bord après l’installation', async () => {
-    const page = await nouvellePage(navigateur, serveur.url);
+    const page = await nouvellePage(env.navigateur, env.serveur.url);
     await creerProprietaireViaEcran(page);
     await attendreTableauDeBord(page);
     expect(await page.title()).toBe('KORVAL Santelia Pro — Application hors ligne KORVAL');
@@ -66,7 +56,7 @@ describe('premier démarrage', () => {
 
 describe('petits écrans et appareils secondaires', () => {
   it('à 320 px, le nom de l’application est ajusté à sa boîte', async () => {
-    const page = await nouvellePage(navigateur, serveur.url, { width: 320, height: 640 });
+    const page = await nouvellePage(env.navigateur, env.serveur.url, { width: 320, height: 640 });
     await creerProprietaireViaEcran(page);
     const titre = page.locator('.korval-entete h1');
     const mesure = await titre.evaluate((e) => ({
@@ -84,7 +74,7 @@ describe('petits écrans et appareils secondaires', () => {
   });
 
   it('une page d’invitation montre l’écran pour rejoindre l’équipe, sans installation', async () => {
-    const page = await nouvellePage(navigateur, `${serveur.url}/?invite=123456`, TELEPHONE);
+    const page = await nouvellePage(env.navigateur, `${env.serveur.url}/?invite=123456`, TELEPHONE);
     await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
     expect(await page.getByText("Initialisation de l'appareil maître").count()).toBe(0);
     await page.context().close();

@@ -1,8 +1,8 @@
 // Back stack, drawers, the unsaved-changes window, themes and the screens of the shell.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { capturer, lancerChromium } from '../outils/navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { capturer } from '../outils/navigateur';
+import { environnementNavigateur } from '../outils/environnement';
 import {
   attendreTableauDeBord,
   creerProprietaireViaEcran,
@@ -14,16 +14,7 @@ import {
   verrouiller,
 } from '../outils/application';
 
-let navigateur: Browser;
-let serveur: ServeurStatique;
-beforeAll(async () => {
-  serveur = await demarrerServeurStatique();
-  navigateur = await lancerChromium();
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.fermer();
-});
+const env = environnementNavigateur();
 
 const retourSysteme = (page: Page) => page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
 const titreEcran = (page: Page) => page.locator('main h2').first().textContent();
@@ -31,7 +22,7 @@ const ecranModule = (page: Page, nom: string) => page.locator(`section[aria-labe
 
 describe('pile de retour', () => {
   it('tablette : accueil → Patients → Paramètres → retour → retour, puis rien', async () => {
-    const page = await nouvellePage(navigateur, serveur.url, TABLETTE);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, TABLETTE);
     await creerProprietaireViaEcran(page);
     expect(await page.getByRole('button', { name: 'Retour' }).count()).toBe(0);
     await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Patients' }).click();
@@ -49,7 +40,7 @@ describe('pile de retour', () => {
   });
 
   it('téléphone : le retour ferme d’abord le tiroir « Plus », puis la barre contextuelle ramène en arrière', async () => {
-    const page = await nouvellePage(navigateur, serveur.url, TELEPHONE);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
     await creerProprietaireViaEcran(page);
     await page.getByRole('button', { name: 'Plus' }).click();
     const plus = page.getByRole('region', { name: 'Plus' });
@@ -84,7 +75,7 @@ describe('pile de retour', () => {
 
 describe('fenêtre des modifications non enregistrées', () => {
   it('retient la navigation ; « Continuer la saisie » et Échap restent ; « Quitter sans enregistrer » part', async () => {
-    const page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
     await creerProprietaireViaEcran(page);
     const laterale = page.getByRole('navigation', { name: 'Navigation principale' });
     await laterale.getByRole('button', { name: 'Patients et dossiers' }).click();
@@ -120,7 +111,7 @@ describe('fenêtre des modifications non enregistrées', () => {
 
 describe('thème', () => {
   it('le thème sombre survit au rechargement et au verrouillage, et blanchit les icônes', async () => {
-    const page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
     await creerProprietaireViaEcran(page);
     const theme = () => page.evaluate(() => document.documentElement.getAttribute('data-theme'));
     expect(await theme()).toBe('clair');
@@ -154,7 +145,7 @@ describe('écrans', () => {
     ['telephone', TELEPHONE],
     ['ordinateur', ORDINATEUR],
   ] as const)('%s : journal, aide, à propos, écrans à venir', async (nom, taille) => {
-    const page = await nouvellePage(navigateur, serveur.url, taille);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, taille);
     await creerProprietaireViaEcran(page);
     const ouvrir = async (libelle: string) => {
       if (nom === 'telephone') {
@@ -198,7 +189,7 @@ describe('écrans', () => {
 
 describe('clavier', () => {
   it('chaque commande du tableau de bord se rejoint à la tabulation, avec un anneau de focus', async () => {
-    const page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
     await creerProprietaireViaEcran(page);
     const atteints = new Set<string>();
     for (let i = 0; i < 30; i++) {

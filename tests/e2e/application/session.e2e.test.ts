@@ -1,9 +1,9 @@
 // First start, set-up draft, sign-in and the three ways the principal device locks.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { rmSync } from 'node:fs';
-import { lancerChromium, lancerChromiumPersistant } from '../outils/navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
+import { lancerChromiumPersistant } from '../outils/navigateur';
+import { environnementNavigateur } from '../outils/environnement';
 import {
   attendreTableauDeBord,
   creerProprietaireViaEcran,
@@ -14,23 +14,14 @@ import {
   verrouiller,
 } from '../outils/application';
 
-let navigateur: Browser;
-let serveur: ServeurStatique;
-beforeAll(async () => {
-  serveur = await demarrerServeurStatique();
-  navigateur = await lancerChromium();
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.fermer();
-});
+const env = environnementNavigateur();
 
 const stockageLocal = (page: Page) => page.evaluate(() => JSON.stringify({ ...localStorage }));
 const erreur = (page: Page) => page.getByRole('alert').textContent();
 
 describe('installation du propriétaire', () => {
   it('reprend le brouillon après un rechargement, sans jamais écrire le PIN', async () => {
-    const page = await nouvellePage(navigateur, serveur.url);
+    const page = await nouvellePage(env.navigateur, env.serveur.url);
     await expect(page.getByLabel('Identifiant du Propriétaire *').inputValue()).resolves.toBe('proprietaire');
     await expect(page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').inputValue()).resolves.toBe('CG');
 
@@ -86,7 +77,7 @@ describe('session', () => {
     const { contexte, dossier } = await lancerChromiumPersistant();
     try {
       const page = await contexte.newPage();
-      await page.goto(serveur.url);
+      await page.goto(env.serveur.url);
       await creerProprietaireViaEcran(page, { identifiant: 'Docteur' });
       await page.reload();
       await attendreTableauDeBord(page);
@@ -95,7 +86,7 @@ describe('session', () => {
       const { contexte: second } = await lancerChromiumPersistant(dossier);
       try {
         const apres = await second.newPage();
-        await apres.goto(serveur.url);
+        await apres.goto(env.serveur.url);
         await apres
           .getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.')
           .waitFor();
@@ -109,7 +100,7 @@ describe('session', () => {
   });
 
   it('verrouillage manuel, PIN faux puis juste, et tous les messages de refus', async () => {
-    const page = await nouvellePage(navigateur, serveur.url);
+    const page = await nouvellePage(env.navigateur, env.serveur.url);
     await creerProprietaireViaEcran(page, { identifiant: 'Docteur' });
     expect(await page.getByRole('button', { name: 'Verrouiller la session' }).getAttribute('title')).toBe('Verrouiller (Docteur)');
     await verrouiller(page);
@@ -123,18 +114,18 @@ describe('session', () => {
     expect(await statut.textContent()).toBe('Saisissez vos 6 chiffres');
     await pin.pressSequentially('12a45b6');
     expect(await pin.inputValue()).toBe('12456');
-    expect(await statut.textContent()).toBe('5 / 6 chiffres saisis');
-    expect(await page.locator('.korval-points-pin .plein').count()).toBe(5);
+    await expect.poll(() => statut.textContent()).toBe('5 / 6 chiffres saisis');
+    await expect.poll(() => page.locator('.korval-points-pin .plein').count()).toBe(5);
     await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
-    expect(await erreur(page)).toBe('Saisissez votre code PIN personnel à 6 chiffres.');
+    await expect.poll(() => erreur(page)).toBe('Saisissez votre code PIN personnel à 6 chiffres.');
     await pin.pressSequentially('7');
     expect(await page.getByRole('alert').count()).toBe(1);
-    expect(await erreur(page)).toBe('');
-    expect(await statut.textContent()).toBe('PIN complet — prêt à déverrouiller');
+    await expect.poll(() => erreur(page)).toBe('');
+    await expect.poll(() => statut.textContent()).toBe('PIN complet — prêt à déverrouiller');
 
     await compte.fill('   ');
     await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
-    expect(await erreur(page)).toBe('Sélectionnez ou saisissez votre identifiant.');
+    await expect.poll(() => erreur(page)).toBe('Sélectionnez ou saisissez votre identifiant.');
     await saisirPin(page, '123456', 'inconnu');
     await page.getByText('Identifiant introuvable sur cet appareil.').waitFor();
 
@@ -157,10 +148,10 @@ describe('verrouillage automatique (horloge contrôlée)', () => {
     }, masque);
 
   async function pageAvecHorloge(): Promise<Page> {
-    const contexte = await navigateur.newContext({ viewport: { width: 1366, height: 900 } });
+    const contexte = await env.navigateur.newContext({ viewport: { width: 1366, height: 900 } });
     const page = await contexte.newPage();
     await page.clock.install();
-    await page.goto(serveur.url);
+    await page.goto(env.serveur.url);
     await creerProprietaireViaEcran(page);
     return page;
   }

@@ -1,26 +1,19 @@
 // The record cycle on each of the five modules through the real application: new form with
 // its defaults, save, edit (version and journal), delete from the sheet and by selection.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { moduleParId } from '../../../client/model/catalogue';
 import { dateDuJour } from '../../../client/model/dates';
-import { capturer, lancerChromium } from '../outils/navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
+import { capturer } from '../outils/navigateur';
+import { environnementNavigateur } from '../outils/environnement';
 import { creerProprietaireViaEcran, nouvellePage, ORDINATEUR } from '../outils/application';
 import { attendreMessage, compteur, insererFiches, ligne, lireJournal, lireTable, ouvrirModule, rouvrirModule } from './outils';
 
-let navigateur: Browser;
-let serveur: ServeurStatique;
+const env = environnementNavigateur();
 let page: Page;
 beforeAll(async () => {
-  serveur = await demarrerServeurStatique();
-  navigateur = await lancerChromium();
-  page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+  page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
   await creerProprietaireViaEcran(page);
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.fermer();
 });
 
 const champ = (moduleId: string, cle: string) => page.locator(`#champ-${moduleId}-${cle}`);

@@ -1,25 +1,18 @@
 // The record form in the real application: drafts across a reload, the two unsaved-changes
 // windows, refused values, quick creation of a patient, the date input typed and picked, and
 // the grouped number input.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { capturer, lancerChromium } from '../outils/navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { capturer } from '../outils/navigateur';
+import { environnementNavigateur } from '../outils/environnement';
 import { creerProprietaireViaEcran, nouvellePage, ORDINATEUR, TELEPHONE } from '../outils/application';
 import { attendreMessage, lireJournal, lireTable, ouvrirModule } from './outils';
 
-let navigateur: Browser;
-let serveur: ServeurStatique;
+const env = environnementNavigateur();
 let page: Page;
 beforeAll(async () => {
-  serveur = await demarrerServeurStatique();
-  navigateur = await lancerChromium();
-  page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+  page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
   await creerProprietaireViaEcran(page);
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.fermer();
 });
 
 const champ = (p: Page, moduleId: string, cle: string) => p.locator(`#champ-${moduleId}-${cle}`);
@@ -232,7 +225,7 @@ describe('entraînement', () => {
 
 describe('formulaire sur téléphone', () => {
   it('barre contextuelle, colonnes demi-largeur et pas de ligne d’aide', async () => {
-    const tel = await nouvellePage(navigateur, serveur.url, TELEPHONE);
+    const tel = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
     await creerProprietaireViaEcran(tel);
     await ouvrirModule(tel, 'module2', true);
     await tel.getByRole('button', { name: 'Créer le premier élément' }).click();

@@ -1,25 +1,16 @@
 // The list of the module screen in the real application: search, status filter and
 // indicators with the examples rule, sorts, the phone list with its total row, and the
 // reader and operator restrictions.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { exemplesDuModule, moduleParId } from '../../../client/model/catalogue';
 import { dateDuJour } from '../../../client/model/dates';
-import { capturer, lancerChromium } from '../outils/navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
+import { capturer } from '../outils/navigateur';
+import { environnementNavigateur } from '../outils/environnement';
 import { creerProprietaireViaEcran, deverrouiller, nouvellePage, ORDINATEUR, TELEPHONE, verrouiller } from '../outils/application';
 import { ajouterCompte, attendreMessage, compteur, insererFiches, ligne, ouvrirModule, rouvrirModule } from './outils';
 
-let navigateur: Browser;
-let serveur: ServeurStatique;
-beforeAll(async () => {
-  serveur = await demarrerServeurStatique();
-  navigateur = await lancerChromium();
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.fermer();
-});
+const env = environnementNavigateur();
 
 const pharmacie = moduleParId('module4');
 const caisse = moduleParId('module5');
@@ -31,7 +22,7 @@ const colonne = (page: Page, index: number) => ligne(page).locator(`td:nth-child
 describe('liste sur ordinateur', () => {
   let page: Page;
   beforeAll(async () => {
-    page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+    page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
     await creerProprietaireViaEcran(page);
     await insererFiches(page, pharmacie.table, exemplesPharmacie());
     await insererFiches(page, caisse.table, [
@@ -100,7 +91,7 @@ describe('liste sur ordinateur', () => {
 
 describe('liste sur téléphone', () => {
   it('pharmacie : colonnes courtes, ligne de total et feuille d’actions', async () => {
-    const page = await nouvellePage(navigateur, serveur.url, TELEPHONE);
+    const page = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
     await creerProprietaireViaEcran(page);
     await insererFiches(page, pharmacie.table, exemplesPharmacie());
     await ouvrirModule(page, 'module4', true);
@@ -125,7 +116,7 @@ describe('liste sur téléphone', () => {
 describe('rôles', () => {
   let page: Page;
   beforeAll(async () => {
-    page = await nouvellePage(navigateur, serveur.url, ORDINATEUR);
+    page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
     await creerProprietaireViaEcran(page);
     await ajouterCompte(page, 'lecteur1', 'lecteur', '246810');
     await ajouterCompte(page, 'operateur1', 'operateur', '135790');
