@@ -43,16 +43,7 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
       <div class="korval-ligne-titre">
         <div class="korval-ligne-titre-texte">
           <h2 id="accueil-titre">Tableau de bord — {structure.nomOrganisme}</h2>
-          {telephone ? (
-            <div class="korval-puces">
-              <span class="korval-puce">
-                {pays.nom} · {structure.devise}
-              </span>
-              <span class="korval-puce">
-                {compte.nom_complet} ({role})
-              </span>
-            </div>
-          ) : (
+          {!telephone && (
             <p class="korval-attenue">
               {pays.nom} · {structure.devise} · Session : <strong>{compte.nom_complet}</strong> ({role})
             </p>
