@@ -3,6 +3,8 @@
 # (Playwright + Chromium, desktop window under Xvfb). Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# CI builds the native programs with warnings as errors.
+if [ "${CI:-}" = "true" ]; then export KORVAL_WERROR="${KORVAL_WERROR:-ON}"; fi
 bash scripts/preparer.sh || { echo "0 passed, 1 failed"; exit 1; }
 
 RESULTATS=test-results
