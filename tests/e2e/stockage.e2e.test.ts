@@ -32,7 +32,6 @@ beforeAll(async () => {
   });
   serveur = await demarrerServeurStatique(dossier);
   navigateur = await lancerChromium();
-  page = await navigateur.newPage();
 });
 
 afterAll(async () => {
@@ -41,7 +40,10 @@ afterAll(async () => {
   if (dossier) rmSync(dossier, { recursive: true, force: true });
 });
 
+/** A fresh page in its own context: each test starts from an empty database, whatever ran before. */
 async function charger() {
+  await page?.close();
+  page = await navigateur.newPage();
   await page.goto(`${serveur.url}/stockage.html`);
   await page.waitForFunction(() => document.title === 'pret');
 }

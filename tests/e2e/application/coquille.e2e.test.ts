@@ -27,15 +27,22 @@ describe('mises en page', () => {
     await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
     await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
     await capturer(page, `${nom}-tableau-de-bord-exemples`);
+    // Each drawer is captured once drawn, and gone before the next step.
     if (nom !== 'ordinateur') {
+      const tiroir = page.getByRole('region', { name: 'Menu principal' });
       await page.getByRole('button', { name: 'Menu principal' }).click();
+      await tiroir.waitFor();
       await capturer(page, `${nom}-tiroir-modules`);
       await page.getByRole('button', { name: 'Menu principal' }).click();
+      await tiroir.waitFor({ state: 'detached' });
     }
     if (nom === 'telephone') {
+      const tiroir = page.getByRole('region', { name: 'Plus' });
       await page.getByRole('button', { name: 'Plus' }).click();
+      await tiroir.waitFor();
       await capturer(page, `${nom}-tiroir-plus`);
       await page.getByRole('button', { name: 'Plus' }).click();
+      await tiroir.waitFor({ state: 'detached' });
     }
     await page.getByRole('button', { name: 'Verrouiller la session' }).click();
     await page.getByRole('button', { name: "Déverrouiller l'application" }).waitFor();
@@ -59,17 +66,21 @@ describe('petits écrans et appareils secondaires', () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url, { width: 320, height: 640 });
     await creerProprietaireViaEcran(page);
     const titre = page.locator('.korval-entete h1');
-    const mesure = await titre.evaluate((e) => ({
-      tient: e.scrollWidth <= e.clientWidth && e.getClientRects()[0]!.width >= 40,
-      taille: parseFloat(getComputedStyle(e).fontSize),
-    }));
+    const mesurer = () =>
+      titre.evaluate((e) => ({
+        tient: e.scrollWidth <= e.clientWidth && e.getClientRects()[0]!.width >= 40,
+        taille: parseFloat(getComputedStyle(e).fontSize),
+      }));
+    // The fit is made after the title is drawn: wait for it before reading the size.
+    await expect.poll(async () => (await mesurer()).tient).toBe(true);
+    const mesure = await mesurer();
     expect(mesure.tient).toBe(true);
     expect(mesure.taille).toBeLessThanOrEqual(16.5);
     expect(mesure.taille).toBeGreaterThanOrEqual(10);
     await capturer(page, 'telephone-320-tableau-de-bord');
     await page.setViewportSize({ width: 1100, height: 800 });
     await page.getByRole('button', { name: 'Masquer menu' }).waitFor();
-    expect(await titre.evaluate((e) => e.style.fontSize)).toBe('');
+    await expect.poll(() => titre.evaluate((e) => e.style.fontSize)).toBe('');
     await page.context().close();
   });
 

@@ -46,27 +46,28 @@ describe('pile de retour', () => {
     const plus = page.getByRole('region', { name: 'Plus' });
     await plus.getByRole('button', { name: 'Aide' }).click();
     await page.getByRole('heading', { name: /^Aide interactive hors ligne/ }).waitFor();
-    expect(await plus.count()).toBe(0);
-    expect(await page.locator('.korval-barre-inferieure').count()).toBe(0);
-    expect(await page.locator('.korval-barre-contextuelle h2').textContent()).toBe('Aide interactive');
+    await expect.poll(() => plus.count()).toBe(0);
+    await expect.poll(() => page.locator('.korval-barre-inferieure').count()).toBe(0);
+    await expect.poll(() => page.locator('.korval-barre-contextuelle h2').textContent()).toBe('Aide interactive');
     await capturer(page, 'telephone-aide');
 
     await page.locator('.korval-barre-contextuelle').getByRole('button', { name: 'Accueil' }).click();
     await attendreTableauDeBord(page);
     await page.getByRole('button', { name: 'Plus' }).click();
-    expect(await page.getByRole('button', { name: 'Plus' }).getAttribute('aria-expanded')).toBe('true');
+    await expect.poll(() => page.getByRole('button', { name: 'Plus' }).getAttribute('aria-expanded')).toBe('true');
+    await plus.waitFor();
     await retourSysteme(page);
-    expect(await plus.count()).toBe(0);
+    await expect.poll(() => plus.count()).toBe(0);
     await attendreTableauDeBord(page);
 
     await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name: 'Patients' }).click();
     await ecranModule(page, 'Patients et dossiers');
     await page.getByRole('button', { name: 'Ajouter Dossier patient' }).click();
     await page.locator('#champ-module1-nom_complet').waitFor();
-    expect(await page.locator('.korval-barre-inferieure').count()).toBe(0);
+    await expect.poll(() => page.locator('.korval-barre-inferieure').count()).toBe(0);
     await retourSysteme(page);
     await page.getByRole('button', { name: 'Ajouter Dossier patient' }).waitFor();
-    expect(await page.locator('.korval-barre-inferieure').count()).toBe(1);
+    await expect.poll(() => page.locator('.korval-barre-inferieure').count()).toBe(1);
     await retourSysteme(page);
     await attendreTableauDeBord(page);
     await page.context().close();
@@ -86,16 +87,16 @@ describe('fenêtre des modifications non enregistrées', () => {
     await laterale.getByRole('button', { name: 'Consultations et ordonnances' }).click();
     const fenetre = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
     await fenetre.waitFor();
-    expect(await fenetre.getByRole('heading').textContent()).toBe('Modifications non enregistrées');
+    await expect.poll(() => fenetre.getByRole('heading').textContent()).toBe('Modifications non enregistrées');
     await capturer(page, 'ordinateur-garde');
     await fenetre.getByRole('button', { name: 'Continuer la saisie' }).click();
-    expect(await fenetre.count()).toBe(0);
+    await expect.poll(() => fenetre.count()).toBe(0);
     expect(await nom.inputValue()).toBe('Mme Okemba');
 
     await laterale.getByRole('button', { name: 'Aide' }).click();
     await fenetre.waitFor();
     await page.keyboard.press('Escape');
-    expect(await fenetre.count()).toBe(0);
+    await expect.poll(() => fenetre.count()).toBe(0);
     expect(await nom.inputValue()).toBe('Mme Okemba');
 
     await laterale.getByRole('button', { name: 'Consultations et ordonnances' }).click();
@@ -114,24 +115,24 @@ describe('thème', () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
     await creerProprietaireViaEcran(page);
     const theme = () => page.evaluate(() => document.documentElement.getAttribute('data-theme'));
-    expect(await theme()).toBe('clair');
+    await expect.poll(theme).toBe('clair');
     await page.getByRole('button', { name: 'Changer de thème' }).click();
-    expect(await theme()).toBe('sombre');
-    const filtre = await page.locator('.korval-entete .korval-icone').first().evaluate((e) => getComputedStyle(e).filter);
-    expect(filtre).toContain('invert(0.95)');
+    await expect.poll(theme).toBe('sombre');
+    const filtre = () => page.locator('.korval-entete .korval-icone').first().evaluate((e) => getComputedStyle(e).filter);
+    await expect.poll(filtre).toContain('invert(0.95)');
     await page.reload();
     await attendreTableauDeBord(page);
-    expect(await theme()).toBe('sombre');
+    await expect.poll(theme).toBe('sombre');
     await capturer(page, 'ordinateur-sombre');
     await verrouiller(page);
-    expect(await theme()).toBe('sombre');
+    await expect.poll(theme).toBe('sombre');
     await deverrouiller(page);
-    expect(await theme()).toBe('sombre');
+    await expect.poll(theme).toBe('sombre');
     const id = await page.evaluate(() => sessionStorage.getItem('korval-session-uid'));
-    expect(await page.evaluate((i) => localStorage.getItem(`korval-theme-${i}`), id)).toBe('sombre');
+    await expect.poll(() => page.evaluate((i) => localStorage.getItem(`korval-theme-${i}`), id)).toBe('sombre');
 
     await page.getByRole('button', { name: 'Masquer menu' }).click();
-    expect(await page.getByRole('navigation', { name: 'Navigation principale' }).count()).toBe(0);
+    await expect.poll(() => page.getByRole('navigation', { name: 'Navigation principale' }).count()).toBe(0);
     await page.getByRole('button', { name: 'Afficher menu' }).click();
     await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'À propos' }).click();
     await page.getByRole('heading', { name: 'À propos — KORVAL Santelia Pro' }).waitFor();
@@ -173,7 +174,7 @@ describe('écrans', () => {
     await capturer(page, `${nom}-apropos`);
 
     await ouvrir('Formation');
-    expect(await titreEcran(page)).toBe('Formation hors ligne');
+    await expect.poll(() => titreEcran(page)).toBe('Formation hors ligne');
     if (nom === 'telephone') {
       await page.getByRole('button', { name: 'Menu principal' }).click();
       await page.getByRole('region', { name: 'Menu principal' }).getByRole('button', { name: 'Tableau de bord' }).click();

@@ -22,50 +22,52 @@ const erreur = (page: Page) => page.getByRole('alert').textContent();
 describe('installation du propriétaire', () => {
   it('reprend le brouillon après un rechargement, sans jamais écrire le PIN', async () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url);
-    await expect(page.getByLabel('Identifiant du Propriétaire *').inputValue()).resolves.toBe('proprietaire');
-    await expect(page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').inputValue()).resolves.toBe('CG');
+    await expect.poll(() => page.getByLabel('Identifiant du Propriétaire *').inputValue()).toBe('proprietaire');
+    await expect.poll(() => page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').inputValue()).toBe('CG');
 
     await page.getByLabel('Identifiant du Propriétaire *').fill('');
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-    expect(await erreur(page)).toBe("L'identifiant Propriétaire est obligatoire.");
+    await expect.poll(() => erreur(page)).toBe("L'identifiant Propriétaire est obligatoire.");
 
     await page.getByLabel('Identifiant du Propriétaire *').fill('Docteur');
     await page.getByLabel('Code PIN personnel (6 chiffres) *').pressSequentially('48a29');
-    await expect(page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).resolves.toBe('4829');
+    await expect.poll(() => page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('4829');
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-    expect(await erreur(page)).toBe('Le code PIN doit comporter exactement 6 chiffres.');
+    await expect.poll(() => erreur(page)).toBe('Le code PIN doit comporter exactement 6 chiffres.');
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('482913');
     await page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').selectOption('SN');
     await page.getByRole('button', { name: 'Configurer ma structure' }).click();
-    await expect(page.getByLabel('Ville de signature').inputValue()).resolves.toBe('Brazzaville');
-    await expect(page.getByLabel('Fonction du signataire').inputValue()).resolves.toBe('Le Directeur');
+    await expect.poll(() => page.getByLabel('Ville de signature').inputValue()).toBe('Brazzaville');
+    await expect.poll(() => page.getByLabel('Fonction du signataire').inputValue()).toBe('Le Directeur');
     await page.getByLabel('Nom de votre structure').fill('Clinique Espoir');
     await page.getByLabel('Ville de signature').fill('Dakar');
     await page.getByLabel('Nom complet du signataire').fill('Dr Awa Ndiaye');
+    // The draft holds the last field typed: only then does its lack of the PIN mean something,
+    // and only then may the page be reloaded.
+    await expect.poll(() => stockageLocal(page)).toContain('Dr Awa Ndiaye');
     expect(await stockageLocal(page)).not.toContain('482913');
 
     await page.reload();
-    await expect(page.getByLabel('Nom de votre structure').inputValue()).resolves.toBe('Clinique Espoir');
-    await expect(page.getByLabel('Ville de signature').inputValue()).resolves.toBe('Dakar');
-    await expect(page.getByLabel('Nom complet du signataire').inputValue()).resolves.toBe('Dr Awa Ndiaye');
+    await expect.poll(() => page.getByLabel('Nom de votre structure').inputValue()).toBe('Clinique Espoir');
+    await expect.poll(() => page.getByLabel('Ville de signature').inputValue()).toBe('Dakar');
+    await expect.poll(() => page.getByLabel('Nom complet du signataire').inputValue()).toBe('Dr Awa Ndiaye');
     await page.getByRole('button', { name: 'Précédent' }).click();
-    await expect(page.getByLabel('Identifiant du Propriétaire *').inputValue()).resolves.toBe('Docteur');
-    await expect(page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').inputValue()).resolves.toBe('SN');
-    await expect(page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).resolves.toBe('');
+    await expect.poll(() => page.getByLabel('Identifiant du Propriétaire *').inputValue()).toBe('Docteur');
+    await expect.poll(() => page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').inputValue()).toBe('SN');
+    await expect.poll(() => page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('');
 
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('482913');
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
     await attendreTableauDeBord(page);
     await page.getByRole('heading', { name: 'Tableau de bord — Clinique Espoir' }).waitFor();
-    expect(await page.getByText('Sénégal · FCFA · Session :').count()).toBe(1);
-    const stocke = await stockageLocal(page);
-    expect(stocke).not.toContain('482913');
-    expect(stocke).not.toContain('korval-assistant-draft-v1');
+    await expect.poll(() => page.getByText('Sénégal · FCFA · Session :').count()).toBe(1);
+    await expect.poll(() => stockageLocal(page)).not.toContain('korval-assistant-draft-v1');
+    expect(await stockageLocal(page)).not.toContain('482913');
 
     await page.getByRole('button', { name: 'Audit' }).click();
     const ligne = page.getByRole('row').filter({ hasText: 'INITIALISATION' });
     await ligne.waitFor();
-    expect(await ligne.textContent()).toContain('appareil_maitre');
+    await expect.poll(() => ligne.textContent()).toContain('appareil_maitre');
     await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
     await page.getByText('Chaîne SHA-256 intacte (1 entrées).').waitFor();
     await page.context().close();
@@ -102,25 +104,26 @@ describe('session', () => {
   it('verrouillage manuel, PIN faux puis juste, et tous les messages de refus', async () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url);
     await creerProprietaireViaEcran(page, { identifiant: 'Docteur' });
-    expect(await page.getByRole('button', { name: 'Verrouiller la session' }).getAttribute('title')).toBe('Verrouiller (Docteur)');
+    await expect.poll(() => page.getByRole('button', { name: 'Verrouiller la session' }).getAttribute('title')).toBe('Verrouiller (Docteur)');
     await verrouiller(page);
     await page.getByText('Session verrouillée manuellement.').waitFor();
     const compte = page.getByLabel('Compte *');
-    expect(await compte.evaluate((e) => e.tagName)).toBe('INPUT');
-    expect(await compte.inputValue()).toBe('Docteur');
+    await expect.poll(() => compte.evaluate((e) => e.tagName)).toBe('INPUT');
+    await expect.poll(() => compte.inputValue()).toBe('Docteur');
 
     const pin = page.getByLabel('Code PIN (6 chiffres) *');
     const statut = page.locator('#verrou-statut');
-    expect(await statut.textContent()).toBe('Saisissez vos 6 chiffres');
+    await expect.poll(() => statut.textContent()).toBe('Saisissez vos 6 chiffres');
     await pin.pressSequentially('12a45b6');
-    expect(await pin.inputValue()).toBe('12456');
+    await expect.poll(() => pin.inputValue()).toBe('12456');
     await expect.poll(() => statut.textContent()).toBe('5 / 6 chiffres saisis');
     await expect.poll(() => page.locator('.korval-points-pin .plein').count()).toBe(5);
     await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
     await expect.poll(() => erreur(page)).toBe('Saisissez votre code PIN personnel à 6 chiffres.');
     await pin.pressSequentially('7');
-    expect(await page.getByRole('alert').count()).toBe(1);
     await expect.poll(() => erreur(page)).toBe('');
+    // Emptied, not removed: the live region stays for the next message.
+    expect(await page.getByRole('alert').count()).toBe(1);
     await expect.poll(() => statut.textContent()).toBe('PIN complet — prêt à déverrouiller');
 
     await compte.fill('   ');
@@ -131,11 +134,11 @@ describe('session', () => {
 
     await saisirPin(page, '654321', 'docteur');
     await page.getByText('Code PIN incorrect. Veuillez réessayer.').waitFor();
-    expect(await pin.inputValue()).toBe('');
+    await expect.poll(() => pin.inputValue()).toBe('');
     expect(await page.evaluate(() => sessionStorage.getItem('korval-session-uid'))).toBeNull();
 
     await deverrouiller(page, PIN_TEST, 'DOCTEUR');
-    expect(await page.evaluate(() => sessionStorage.getItem('korval-session-uid'))).toMatch(/^[0-9a-f-]{36}$/);
+    await expect.poll(() => page.evaluate(() => sessionStorage.getItem('korval-session-uid'))).toMatch(/^[0-9a-f-]{36}$/);
     await page.context().close();
   });
 });
@@ -146,6 +149,9 @@ describe('verrouillage automatique (horloge contrôlée)', () => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (m ? 'hidden' : 'visible') });
       document.dispatchEvent(new Event('visibilitychange'));
     }, masque);
+
+  const idSession = (page: Page) => page.evaluate(() => sessionStorage.getItem('korval-session-uid'));
+  const aideOuverte = (page: Page) => page.getByRole('heading', { name: /^Aide interactive hors ligne/ }).waitFor();
 
   async function pageAvecHorloge(): Promise<Page> {
     const contexte = await env.navigateur.newContext({ viewport: { width: 1366, height: 900 } });
@@ -160,11 +166,15 @@ describe('verrouillage automatique (horloge contrôlée)', () => {
     const page = await pageAvecHorloge();
     await page.clock.runFor(14 * 60_000);
     await page.getByRole('button', { name: 'Aide' }).click();
+    await aideOuverte(page);
     await page.clock.runFor(14 * 60_000);
+    // A lock forgets the session at once, before the lock screen is drawn: the session still
+    // being there shows no check has locked.
+    expect(await idSession(page)).not.toBeNull();
     expect(await page.getByRole('button', { name: 'Verrouiller la session' }).count()).toBe(1);
     await page.clock.runFor(60_000 + 15_000);
     await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
-    expect(await page.evaluate(() => sessionStorage.getItem('korval-session-uid'))).toBeNull();
+    expect(await idSession(page)).toBeNull();
     await deverrouiller(page);
     await page.context().close();
   });
@@ -176,6 +186,8 @@ describe('verrouillage automatique (horloge contrôlée)', () => {
     await page.clock.setSystemTime(Date.now() + 11 * 60_000);
     await masquer(page, false);
     await page.getByRole('button', { name: 'Aide' }).click();
+    await aideOuverte(page);
+    expect(await idSession(page)).not.toBeNull();
     expect(await page.getByRole('button', { name: 'Verrouiller la session' }).count()).toBe(1);
 
     await masquer(page, true);

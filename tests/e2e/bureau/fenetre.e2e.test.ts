@@ -54,7 +54,7 @@ describe.skipIf(!programmeDisponible)('fenêtre de bureau', () => {
       mkdirSync(DOSSIER_CAPTURES, { recursive: true });
       const capture = join(DOSSIER_CAPTURES, 'bureau-fenetre.png');
       let couleurs = 0;
-      for (let essai = 0; essai < 40 && couleurs < 20; essai++) {
+      for (let essai = 0; essai < 40 && couleurs <= 20; essai++) {
         if (essai > 0) await new Promise((r) => setTimeout(r, 250));
         captureEcran(capture);
         couleurs = couleursDansFenetre(capture, fenetre!);

@@ -36,18 +36,19 @@ describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisi
     await page.getByRole('button', { name: 'Créer le premier élément' }).click();
     await page.getByRole('heading', { name: `Enregistrer — ${module.objetCentral}` }).waitFor();
     const premier = module.champs[0]!.cle;
-    expect(await champ(moduleId, premier).inputValue()).toMatch(new RegExp(`^${prefixe}-\\d{4}-\\d{4}$`));
+    await expect.poll(() => champ(moduleId, premier).inputValue()).toMatch(new RegExp(`^${prefixe}-\\d{4}-\\d{4}$`));
     for (const c of module.champs) {
-      if (c.type === 'date') expect(await champ(moduleId, c.cle).inputValue()).toBe(dateDuJour());
-      if (c.type === 'statut') expect(await champ(moduleId, c.cle).inputValue()).toBe(c.options![0]);
+      if (c.type === 'date') await expect.poll(() => champ(moduleId, c.cle).inputValue()).toBe(dateDuJour());
+      if (c.type === 'statut') await expect.poll(() => champ(moduleId, c.cle).inputValue()).toBe(c.options![0]);
     }
     for (const [cle, valeur] of Object.entries(saisies)) await champ(moduleId, cle).fill(valeur);
-    if (moduleId === 'module5') expect(await champ(moduleId, 'reste_a_payer').inputValue()).toBe('5\u00a0000 FCFA');
+    if (moduleId === 'module5') await expect.poll(() => champ(moduleId, 'reste_a_payer').inputValue()).toBe('5\u00a0000 FCFA');
     if (moduleId === 'module4') await capturer(page, 'module-formulaire-pharmacie-1366');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await attendreMessage(page, 'Enregistrement créé avec succès.');
-    expect(await ligne(page).count()).toBe(1);
-    expect(await compteur(page).textContent()).toBe('1 élément');
+    // The message comes before the list is read again.
+    await expect.poll(() => ligne(page).count()).toBe(1);
+    await expect.poll(() => compteur(page).textContent()).toBe('1 élément');
     const [fiche] = await lireTable(page, module.table);
     expect(fiche).toMatchObject({ ...Object.fromEntries(Object.entries(saisies).map(([k, v]) => [k, /^\d+$/.test(v) ? Number(v) : v])), version_enregistrement: 1, est_exemple: false, est_formation: false });
   });
@@ -67,19 +68,19 @@ describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisi
   it('supprime une fiche depuis la fiche détaillée, puis trois par la sélection', async () => {
     await insererFiches(page, module.table, [1, 2, 3].map((i) => ({ [module.champs[0]!.cle]: `${prefixe}-2026-900${i}`, statut: module.champs.find((c) => c.type === 'statut')!.options![0] })));
     await rouvrirModule(page, moduleId);
-    expect(await ligne(page).count()).toBe(4);
+    await expect.poll(() => ligne(page).count()).toBe(4);
     await ligne(page).first().getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByText(/^Version \d+$/).waitFor();
     await page.getByRole('button', { name: 'Supprimer', exact: true }).click();
     const dialogue = page.getByRole('dialog', { name: 'Confirmer la suppression' });
-    expect(await dialogue.textContent()).toContain(`Voulez-vous supprimer définitivement cette fiche (${module.objetCentral}) ?`);
+    await expect.poll(() => dialogue.textContent()).toContain(`Voulez-vous supprimer définitivement cette fiche (${module.objetCentral}) ?`);
     await dialogue.getByRole('button', { name: 'Confirmer la suppression' }).click();
     await attendreMessage(page, '1 élément(s) supprimé(s) définitivement.');
-    expect(await ligne(page).count()).toBe(3);
+    await expect.poll(() => ligne(page).count()).toBe(3);
 
     await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
     await page.getByRole('button', { name: 'Supprimer (3)' }).click();
-    expect(await page.getByRole('dialog', { name: 'Confirmer la suppression' }).locator('strong').textContent()).toBe('3 élément(s) sélectionné(s)');
+    await expect.poll(() => page.getByRole('dialog', { name: 'Confirmer la suppression' }).locator('strong').textContent()).toBe('3 élément(s) sélectionné(s)');
     await page.getByRole('dialog').getByRole('button', { name: 'Confirmer la suppression' }).click();
     await attendreMessage(page, '3 élément(s) supprimé(s) définitivement.');
     await page.getByText(`Aucun élément enregistré dans ${module.nom}.`).waitFor();

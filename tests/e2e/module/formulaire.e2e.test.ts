@@ -31,7 +31,7 @@ describe('brouillon et modifications non enregistrées', () => {
     await page.getByRole('heading', { level: 2, name: /^Tableau de bord — / }).waitFor();
     await ouvrirModule(page, 'module1');
     await nouveau(page, 'Dossier patient');
-    expect(await champ(page, 'module1', 'nom_complet').inputValue()).toBe('Grâce Loemba');
+    await expect.poll(() => champ(page, 'module1', 'nom_complet').inputValue()).toBe('Grâce Loemba');
   });
 
   it('la garde de l’application puis la fenêtre du formulaire protègent la saisie', async () => {
@@ -39,12 +39,13 @@ describe('brouillon et modifications non enregistrées', () => {
     await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Facturation et caisse' }).click();
     const garde = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
     await garde.getByRole('button', { name: 'Continuer la saisie' }).click();
+    await garde.waitFor({ state: 'detached' });
     expect(await champ(page, 'module1', 'telephone').inputValue()).toBe('+242 06');
 
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
     const quitter = page.getByRole('dialog', { name: 'Modifications non enregistrées' });
     await quitter.getByRole('button', { name: 'Continuer la saisie' }).click();
-    expect(await quitter.count()).toBe(0);
+    await expect.poll(() => quitter.count()).toBe(0);
     // The back action opens the same window, and a second back closes it.
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await quitter.waitFor();
@@ -57,20 +58,22 @@ describe('brouillon et modifications non enregistrées', () => {
     await quitter.getByRole('button', { name: 'Abandonner' }).click();
     await page.getByText('Aucun élément enregistré dans Patients et dossiers.').waitFor();
     await nouveau(page, 'Dossier patient');
-    expect(await champ(page, 'module1', 'nom_complet').inputValue()).toBe('Grâce Loemba');
+    await expect.poll(() => champ(page, 'module1', 'nom_complet').inputValue()).toBe('Grâce Loemba');
   });
 
   it('« Enregistrer » de la fenêtre de sortie montre les erreurs et garde le formulaire ouvert', async () => {
     await champ(page, 'module1', 'nom_complet').fill('');
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
     await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Enregistrer' }).click();
-    expect(await erreurDe(page, 'module1', 'nom_complet').textContent()).toBe('Le champ « Nom et prénoms du patient » est obligatoire.');
-    expect(await page.getByRole('dialog').count()).toBe(0);
+    await expect.poll(() => erreurDe(page, 'module1', 'nom_complet').textContent()).toBe('Le champ « Nom et prénoms du patient » est obligatoire.');
+    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     expect(await champ(page, 'module1', 'telephone').inputValue()).toBe('+242 06');
     await champ(page, 'module1', 'nom_complet').fill('Grâce Loemba');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await attendreMessage(page, 'Enregistrement créé avec succès.');
     await nouveau(page, 'Dossier patient');
+    // The new form's first field is drawn with the defaults and the draft, if any.
+    await expect.poll(() => champ(page, 'module1', 'numero_dossier').inputValue()).toMatch(/^DOS-\d{4}-\d{4}$/);
     expect(await champ(page, 'module1', 'nom_complet').inputValue()).toBe('');
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
   });
@@ -84,19 +87,19 @@ describe('valeurs refusées', () => {
     await champ(page, 'module4', 'quantite_stock').press('Home');
     await champ(page, 'module4', 'quantite_stock').press('-');
     await champ(page, 'module4', 'prix_unitaire').fill('12 500,75 FCFA');
-    expect(await champ(page, 'module4', 'prix_unitaire').inputValue()).toBe('1250075');
+    await expect.poll(() => champ(page, 'module4', 'prix_unitaire').inputValue()).toBe('1250075');
     await champ(page, 'module4', 'prix_unitaire').fill('12500');
     await champ(page, 'module4', 'seuil_alerte').fill('abc');
-    expect(await champ(page, 'module4', 'seuil_alerte').inputValue()).toBe('');
+    await expect.poll(() => champ(page, 'module4', 'seuil_alerte').inputValue()).toBe('');
     await champ(page, 'module4', 'seuil_alerte').fill('2');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
-    expect(await erreurDe(page, 'module4', 'quantite_stock').textContent()).toBe('Le champ « Quantité en stock » ne peut pas être négatif.');
-    expect(await erreurDe(page, 'module4', 'designation').textContent()).toBe('Le champ « Médicament ou consommable » est obligatoire.');
-    expect(await champ(page, 'module4', 'prix_unitaire').inputValue()).toBe('12\u202f500');
-    expect(await champ(page, 'module4', 'valeur_stock').inputValue()).toBe('0 FCFA');
+    await expect.poll(() => erreurDe(page, 'module4', 'quantite_stock').textContent()).toBe('Le champ « Quantité en stock » ne peut pas être négatif.');
+    await expect.poll(() => erreurDe(page, 'module4', 'designation').textContent()).toBe('Le champ « Médicament ou consommable » est obligatoire.');
+    await expect.poll(() => champ(page, 'module4', 'prix_unitaire').inputValue()).toBe('12\u202f500');
+    await expect.poll(() => champ(page, 'module4', 'valeur_stock').inputValue()).toBe('0 FCFA');
     expect(await lireTable(page, 'stock_pharmacie')).toEqual([]);
-    const brouillon = await page.evaluate(() => JSON.parse(localStorage.getItem('korval-draft-module4-op') ?? '{}'));
-    expect(brouillon).toMatchObject({ quantite_stock: -5, prix_unitaire: 12500, seuil_alerte: 2 });
+    const brouillon = () => page.evaluate(() => JSON.parse(localStorage.getItem('korval-draft-module4-op') ?? '{}'));
+    await expect.poll(brouillon).toMatchObject({ quantite_stock: -5, prix_unitaire: 12500, seuil_alerte: 2 });
     await capturer(page, 'module-formulaire-erreurs-1366');
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
     await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Abandonner' }).click();
@@ -116,8 +119,8 @@ describe('création rapide', () => {
     await capturer(page, 'module-creation-rapide-1366');
     await dialogue.getByRole('button', { name: 'Créer et sélectionner' }).click();
     await attendreMessage(page, 'Dossier patient « Serge Massamba » créé et sélectionné.');
-    expect(await champ(page, 'module2', 'patient_nom').inputValue()).toBe('Serge Massamba');
-    expect(await page.locator('#champ-module2-patient_nom-suggestions option').evaluateAll((o) => o.map((x) => (x as HTMLOptionElement).value))).toContain('Serge Massamba');
+    await expect.poll(() => champ(page, 'module2', 'patient_nom').inputValue()).toBe('Serge Massamba');
+    await expect.poll(() => page.locator('#champ-module2-patient_nom-suggestions option').evaluateAll((o) => o.map((x) => (x as HTMLOptionElement).value))).toContain('Serge Massamba');
     expect((await lireTable(page, 'patients_dossiers')).map((p) => p.nom_complet)).toContain('Serge Massamba');
   });
 });
@@ -135,8 +138,9 @@ describe('saisie de date', () => {
   ])('taper %j affiche %j', async (frappe, affiche, message) => {
     await date().fill('');
     await date().pressSequentially(frappe);
-    expect(await date().inputValue()).toBe(affiche);
-    if (message) expect(await erreur().textContent()).toBe(message);
+    // The error, or its absence, is drawn with the shown value.
+    await expect.poll(() => date().inputValue()).toBe(affiche);
+    if (message) await expect.poll(() => erreur().textContent()).toBe(message);
     else expect(await erreur().count()).toBe(0);
   });
 
@@ -146,19 +150,21 @@ describe('saisie de date', () => {
       el.value = '2026-11-20T10:00:00Z';
       el.dispatchEvent(new Event('input', { bubbles: true }));
     });
-    expect(await date().inputValue()).toBe('20/11/2026');
+    await expect.poll(() => date().inputValue()).toBe('20/11/2026');
     await date().fill('');
     await date().pressSequentially('1203');
+    await expect.poll(() => date().inputValue()).toBe('12/03');
     expect(await erreur().count()).toBe(0);
     await date().blur();
-    expect(await erreur().textContent()).toBe('Format attendu : JJ/MM/AAAA (ex. 20/11/2026).');
+    await expect.poll(() => erreur().textContent()).toBe('Format attendu : JJ/MM/AAAA (ex. 20/11/2026).');
     await date().fill('');
     await date().blur();
-    expect(await erreur().textContent()).toBe('La date est obligatoire (format JJ/MM/AAAA).');
+    await expect.poll(() => erreur().textContent()).toBe('La date est obligatoire (format JJ/MM/AAAA).');
   });
 
   it('un double-clic sélectionne le jour, le mois ou l’année sous le curseur', async () => {
     await date().fill('20112026');
+    await expect.poll(() => date().inputValue()).toBe('20/11/2026');
     const selection = (caret: number) =>
       date().evaluate((el: HTMLInputElement, c) => {
         el.setSelectionRange(c, c);
@@ -170,25 +176,27 @@ describe('saisie de date', () => {
 
   it('le calendrier : semaine du lundi, ±10 ans, choix d’un jour, Échap et retour le ferment', async () => {
     await date().fill('20112026');
+    await expect.poll(() => date().inputValue()).toBe('20/11/2026');
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     const cal = page.getByRole('dialog', { name: 'Calendrier Date' });
-    expect(await cal.getByRole('combobox', { name: 'Mois' }).inputValue()).toBe('11');
-    expect(await cal.getByRole('combobox', { name: 'Année' }).locator('option').count()).toBe(131);
-    expect(await cal.locator('.korval-cal-jour-semaine').allTextContents()).toEqual(['Lu', 'Ma', 'Me', 'Je', 'Ve', 'Sa', 'Di']);
-    expect(await cal.locator('.korval-cal-vide').count()).toBe(6); // 1 November 2026 is a Sunday
-    expect(await cal.locator('.korval-cal-jour.actif').textContent()).toBe('20');
+    await cal.waitFor();
+    await expect.poll(() => cal.getByRole('combobox', { name: 'Mois' }).inputValue()).toBe('11');
+    await expect.poll(() => cal.getByRole('combobox', { name: 'Année' }).locator('option').count()).toBe(131);
+    await expect.poll(() => cal.locator('.korval-cal-jour-semaine').allTextContents()).toEqual(['Lu', 'Ma', 'Me', 'Je', 'Ve', 'Sa', 'Di']);
+    await expect.poll(() => cal.locator('.korval-cal-vide').count()).toBe(6); // 1 November 2026 is a Sunday
+    await expect.poll(() => cal.locator('.korval-cal-jour.actif').textContent()).toBe('20');
     await capturer(page, 'module-calendrier-1366');
     for (let i = 0; i < 3; i++) await cal.getByRole('button', { name: '+10a' }).click();
-    expect(await cal.getByRole('combobox', { name: 'Année' }).inputValue()).toBe('2050');
+    await expect.poll(() => cal.getByRole('combobox', { name: 'Année' }).inputValue()).toBe('2050');
     await cal.getByRole('button', { name: '-10a' }).click();
     await cal.getByRole('combobox', { name: 'Mois' }).selectOption('2');
     await cal.getByRole('button', { name: '29 Février 2040' }).click();
-    expect(await date().inputValue()).toBe('29/02/2040');
-    expect(await cal.count()).toBe(0);
+    await expect.poll(() => date().inputValue()).toBe('29/02/2040');
+    await expect.poll(() => cal.count()).toBe(0);
 
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     await cal.getByRole('combobox', { name: 'Mois' }).press('Escape');
-    expect(await cal.count()).toBe(0);
+    await expect.poll(() => cal.count()).toBe(0);
     expect(await page.getByRole('heading', { name: 'Enregistrer — Consultation' }).count()).toBe(1);
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
@@ -196,7 +204,7 @@ describe('saisie de date', () => {
     expect(await page.getByRole('heading', { name: 'Enregistrer — Consultation' }).count()).toBe(1);
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     await cal.getByRole('button', { name: "Aujourd'hui" }).click();
-    expect(await date().inputValue()).toMatch(/^\d{2}\/\d{2}\/\d{4}$/);
+    await expect.poll(() => date().inputValue()).toMatch(/^\d{2}\/\d{2}\/\d{4}$/);
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
     await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Abandonner' }).click();
   });
@@ -229,7 +237,7 @@ describe('formulaire sur téléphone', () => {
     await creerProprietaireViaEcran(tel);
     await ouvrirModule(tel, 'module2', true);
     await tel.getByRole('button', { name: 'Créer le premier élément' }).click();
-    expect(await tel.locator('.korval-barre-contexte').textContent()).toBe('RetourNouveau · ConsultationAnnuler');
+    await expect.poll(() => tel.locator('.korval-barre-contexte').textContent()).toBe('RetourNouveau · ConsultationAnnuler');
     const largeur = (cle: string) => tel.locator(`[data-cle="${cle}"]`).evaluate((e) => Math.round(e.getBoundingClientRect().width));
     const [num, date, patient] = [await largeur('numero_consult'), await largeur('date_consult'), await largeur('patient_nom')];
     expect(num).toBe(date);

@@ -17,6 +17,9 @@ const caisse = moduleParId('module5');
 const exemplesPharmacie = () => exemplesDuModule(pharmacie, dateDuJour()).map((f) => ({ ...f, est_exemple: true }));
 const indicateur = (page: Page, libelle: string) =>
   page.locator('.korval-indicateur', { hasText: libelle }).locator('.korval-indicateur-valeur').textContent();
+// The selection bar is drawn with its delete button when the role allows it: once the bar is
+// there, a missing button is missing for good.
+const selectionAffichee = (page: Page) => page.locator('.korval-barre-selection').getByText('1 sélectionné(s)', { exact: true }).waitFor();
 const colonne = (page: Page, index: number) => ligne(page).locator(`td:nth-child(${index + 2})`).allTextContents();
 
 describe('liste sur ordinateur', () => {
@@ -34,10 +37,10 @@ describe('liste sur ordinateur', () => {
   });
 
   it('ne compte que des exemples : en-tête « (exemples) », badge EXEMPLE, indicateurs sur les exemples', async () => {
-    expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
-    expect(await page.locator('.korval-liste tbody .korval-exemple').allTextContents()).toEqual(['EXEMPLE', 'EXEMPLE', 'EXEMPLE']);
-    expect(await indicateur(page, 'Total pharmacie')).toBe('3');
-    expect(await indicateur(page, 'Articles en alerte stock')).toBe('1');
+    await expect.poll(() => compteur(page).textContent()).toBe('3 éléments (exemples)');
+    await expect.poll(() => page.locator('.korval-liste tbody .korval-exemple').allTextContents()).toEqual(['EXEMPLE', 'EXEMPLE', 'EXEMPLE']);
+    await expect.poll(() => indicateur(page, 'Total pharmacie')).toBe('3');
+    await expect.poll(() => indicateur(page, 'Articles en alerte stock')).toBe('1');
     await capturer(page, 'module-liste-pharmacie-1366');
   });
 
@@ -63,29 +66,29 @@ describe('liste sur ordinateur', () => {
   it('filtre par statut : la liste et les indicateurs suivent', async () => {
     await page.getByRole('combobox', { name: 'Filtrer par statut' }).selectOption('Archivé');
     await expect.poll(() => ligne(page).count()).toBe(1);
-    expect(await indicateur(page, 'Total pharmacie')).toBe('1');
-    expect(await indicateur(page, 'Valeur totale du stock')).toBe('288\u00a0000 FCFA');
-    expect(await compteur(page).textContent()).toBe('1 élément (exemples)');
+    await expect.poll(() => indicateur(page, 'Total pharmacie')).toBe('1');
+    await expect.poll(() => indicateur(page, 'Valeur totale du stock')).toBe('288\u00a0000 FCFA');
+    await expect.poll(() => compteur(page).textContent()).toBe('1 élément (exemples)');
     await page.getByRole('combobox', { name: 'Filtrer par statut' }).selectOption('TOUS');
     await expect.poll(() => ligne(page).count()).toBe(3);
   });
 
   it('trie par une colonne monétaire, dans un sens puis dans l’autre, et garde le tri au retour', async () => {
     await page.getByRole('button', { name: 'Prix unitaire' }).click();
-    expect(await page.getByRole('button', { name: 'Prix unitaire [A-Z]' }).count()).toBe(1);
-    expect(await colonne(page, 3)).toEqual(['12\u00a0500 FCFA', '18\u00a0500 FCFA', '24\u00a0000 FCFA']);
+    await expect.poll(() => page.getByRole('button', { name: 'Prix unitaire [A-Z]' }).count()).toBe(1);
+    await expect.poll(() => colonne(page, 3)).toEqual(['12\u00a0500 FCFA', '18\u00a0500 FCFA', '24\u00a0000 FCFA']);
     await page.getByRole('button', { name: 'Prix unitaire [A-Z]' }).click();
-    expect(await colonne(page, 3)).toEqual(['24\u00a0000 FCFA', '18\u00a0500 FCFA', '12\u00a0500 FCFA']);
+    await expect.poll(() => colonne(page, 3)).toEqual(['24\u00a0000 FCFA', '18\u00a0500 FCFA', '12\u00a0500 FCFA']);
     await rouvrirModule(page, 'module4');
-    expect(await page.getByRole('button', { name: 'Prix unitaire [Z-A]' }).count()).toBe(1);
+    await expect.poll(() => page.getByRole('button', { name: 'Prix unitaire [Z-A]' }).count()).toBe(1);
   });
 
   it('trie les dates par année, mois puis jour et les montants vides comme zéro', async () => {
     await ouvrirModule(page, 'module5');
     await page.getByRole('button', { name: 'Date', exact: true }).click();
-    expect(await colonne(page, 1)).toEqual(['15/06/2024', '01/12/2025', '31/01/2026']);
+    await expect.poll(() => colonne(page, 1)).toEqual(['15/06/2024', '01/12/2025', '31/01/2026']);
     await page.getByRole('button', { name: 'Montant total', exact: true }).click();
-    expect(await colonne(page, 0)).toEqual(['REC-C', 'REC-B', 'REC-A']);
+    await expect.poll(() => colonne(page, 0)).toEqual(['REC-C', 'REC-B', 'REC-A']);
   });
 });
 
@@ -95,17 +98,17 @@ describe('liste sur téléphone', () => {
     await creerProprietaireViaEcran(page);
     await insererFiches(page, pharmacie.table, exemplesPharmacie());
     await ouvrirModule(page, 'module4', true);
-    expect(await page.locator('.korval-liste thead .korval-entete-tri').allTextContents()).toEqual(['Code produit ▼', 'Prix', 'Statut']);
-    expect(await page.locator('.korval-liste tfoot td').allTextContents()).toEqual(['', 'Total (3)', '55\u00a0000 FCFA', '', '']);
-    expect(await page.locator('.korval-liste tbody .korval-exemple').first().textContent()).toBe('EX');
+    await expect.poll(() => page.locator('.korval-liste thead .korval-entete-tri').allTextContents()).toEqual(['Code produit ▼', 'Prix', 'Statut']);
+    await expect.poll(() => page.locator('.korval-liste tfoot td').allTextContents()).toEqual(['', 'Total (3)', '55\u00a0000 FCFA', '', '']);
+    await expect.poll(() => page.locator('.korval-liste tbody .korval-exemple').first().textContent()).toBe('EX');
     await capturer(page, 'module-liste-pharmacie-375');
     await page.getByRole('button', { name: 'Actions pour Paracétamol 500 mg (boîte 20)' }).click();
     const feuille = page.getByRole('dialog', { name: 'Paracétamol 500 mg (boîte 20)' });
-    expect(await feuille.getByRole('button').allTextContents()).toEqual(['Retour', 'Fermer', 'Ouvrir la fiche détaillée', "Modifier l'enregistrement", 'Supprimer']);
+    await expect.poll(() => feuille.getByRole('button').allTextContents()).toEqual(['Retour', 'Fermer', 'Ouvrir la fiche détaillée', "Modifier l'enregistrement", 'Supprimer']);
     await capturer(page, 'module-actions-375');
     await feuille.getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
     await page.getByRole('heading', { name: 'Fiche Produit médical — PRD-2026-011' }).waitFor();
-    expect(await page.locator('.korval-barre-contexte').textContent()).toBe('RetourFiche · Produit médicalFermer');
+    await expect.poll(() => page.locator('.korval-barre-contexte').textContent()).toBe('RetourFiche · Produit médicalFermer');
     await capturer(page, 'module-fiche-375');
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await expect.poll(() => ligne(page).count()).toBe(3);
@@ -127,10 +130,12 @@ describe('rôles', () => {
     await verrouiller(page);
     await deverrouiller(page, '246810', 'lecteur1');
     await ouvrirModule(page, 'module1');
-    expect(await compteur(page).textContent()).toBe('1 élément · Lecture seule');
+    // The counter is drawn with the reader's rights: after it, what is missing is missing for good.
+    await expect.poll(() => compteur(page).textContent()).toBe('1 élément · Lecture seule');
     expect(await page.getByRole('button', { name: 'Ajouter Dossier patient' }).count()).toBe(0);
     expect(await page.getByRole('button', { name: 'Modifier' }).count()).toBe(0);
     await page.getByRole('checkbox', { name: 'Sélectionner DOS-1' }).check();
+    await selectionAffichee(page);
     expect(await page.getByRole('button', { name: /^Supprimer/ }).count()).toBe(0);
     await page.getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByText('Version 1').waitFor();
@@ -141,15 +146,17 @@ describe('rôles', () => {
     await verrouiller(page);
     await deverrouiller(page, '135790', 'operateur1');
     await ouvrirModule(page, 'module1');
-    expect(await compteur(page).textContent()).toBe('1 élément');
-    expect(await page.getByRole('button', { name: 'Ajouter Dossier patient' }).count()).toBe(1);
+    await expect.poll(() => compteur(page).textContent()).toBe('1 élément');
+    await expect.poll(() => page.getByRole('button', { name: 'Ajouter Dossier patient' }).count()).toBe(1);
     await page.getByRole('button', { name: 'Modifier' }).click();
     await page.locator('#champ-module1-telephone').fill('+242 06 000 00 01');
     await page.getByRole('button', { name: 'Mettre à jour' }).click();
     await attendreMessage(page, 'Modifications enregistrées.');
     await page.getByRole('checkbox', { name: 'Sélectionner DOS-1' }).check();
+    await selectionAffichee(page);
     expect(await page.getByRole('button', { name: /^Supprimer/ }).count()).toBe(0);
     await page.getByRole('button', { name: 'Ouvrir' }).click();
-    expect(await page.locator('.korval-fiche-actions button').allTextContents()).toEqual(['Modifier']);
+    await page.getByText('Version 2').waitFor();
+    await expect.poll(() => page.locator('.korval-fiche-actions button').allTextContents()).toEqual(['Modifier']);
   });
 });
