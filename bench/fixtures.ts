@@ -1,5 +1,5 @@
 // Records for a practice that has run for years: n plausible records of one module with their
-// envelope, generated from a seed so that two runs compare the same data.
+// envelope, generated deterministically so that two runs compare the same data.
 import { appliquerCalculs, dateDuJour } from '../client/model';
 import type { DefinitionModule, Fiche } from '../client/model/types';
 
