@@ -1,6 +1,6 @@
 // The record sheet: heading, version, status badge, and every field with its short label.
-import type { DefinitionModule, Fiche } from '../../model/types';
-import { couleurStatut, estColonneMontant, texteCellule } from '../module/listeModule';
+import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
+import { couleurStatut, texteCellule } from '../module/listeModule';
 import { presentationChamp } from './agencement';
 
 export interface ProprietesFiche {
@@ -19,6 +19,13 @@ export function enTeteFiche(module: DefinitionModule, fiche: Fiche): string {
   return `Fiche ${module.objetCentral} — ${valeur}`;
 }
 
+/** A value of the sheet: money in money text, anything else as text, "—" when absent
+ *  (an amount never entered is not shown as zero). */
+export function texteValeurFiche(champ: DefinitionChamp, valeur: unknown, devise: string): string {
+  if (valeur === undefined || valeur === null || String(valeur) === '') return '—';
+  return texteCellule(champ, valeur, devise);
+}
+
 export function FicheDetail({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer }: ProprietesFiche) {
   const statut = fiche.statut;
   return (
@@ -34,9 +41,7 @@ export function FicheDetail({ module, fiche, devise, peutEcrire, peutSupprimer, 
       </header>
       <dl class="korval-fiche-grille">
         {module.champs.map((champ) => {
-          const v = fiche[champ.cle];
-          const vide = v === undefined || v === null || String(v) === '';
-          const texte = vide && !estColonneMontant(champ) ? '—' : texteCellule(champ, v, devise);
+          const texte = texteValeurFiche(champ, fiche[champ.cle], devise);
           const large = champ.type === 'textarea' || texte.length > 26;
           return (
             <div class={`korval-fiche-item${large ? ' large' : ''}`} data-cle={champ.cle}>

@@ -107,7 +107,20 @@ export function ChampDate(p: ProprietesChampDate) {
   const idErreur = `${p.id}-erreur`;
 
   return (
-    <div class={`korval-date ${p.classe ?? ''}`} ref={enveloppe}>
+    <div
+      class={`korval-date ${p.classe ?? ''}`}
+      ref={enveloppe}
+      // Listened on the whole field: focus is often still on the text input or the calendar
+      // button, and the key must not reach an enclosing dialog (quick creation) while open.
+      onKeyDown={(e) => {
+        if (ouvert && e.key === 'Escape') {
+          e.preventDefault();
+          e.stopPropagation();
+          fermer();
+          saisie.current?.focus();
+        }
+      }}
+    >
       <div class="korval-date-ligne">
         <input
           ref={saisie}
@@ -178,14 +191,6 @@ export function ChampDate(p: ProprietesChampDate) {
           class="korval-cal-popover"
           role="dialog"
           aria-label={`Calendrier ${p.libelle}`}
-          onKeyDown={(e) => {
-            if (e.key === 'Escape') {
-              e.preventDefault();
-              e.stopPropagation();
-              fermer();
-              saisie.current?.focus();
-            }
-          }}
         >
           <div class="korval-cal-entete">
             <button type="button" class="korval-bouton compact" title="Reculer de 10 ans" onClick={() => setVue({ ...vue, annee: borneAnnee(vue.annee - 10) })}>
