@@ -11,6 +11,8 @@ describe('texte monétaire', () => {
     [2.5, 'FCFA', '3 FCFA'],
     [-2.5, 'FCFA', '-2 FCFA'],
     [-0.4, 'FCFA', '0 FCFA'],
+    [0.49999999999999994, 'FCFA', '0 FCFA'],
+    [4503599627370497, 'FCFA', `4${nbsp}503${nbsp}599${nbsp}627${nbsp}370${nbsp}497 FCFA`],
     [-1500, 'CDF', `-1${nbsp}500 CDF`],
     ['abc', 'FCFA', '0 FCFA'],
     [undefined, 'FCFA', '0 FCFA'],

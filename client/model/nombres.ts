@@ -21,7 +21,9 @@ function grouper(chiffres: string, separateur: string): string {
 
 /** "1 234 567 FCFA": no-break spaces inside the number, an ordinary space before the currency. */
 export function formaterMontant(valeur: unknown, devise = 'FCFA'): string {
-  const arrondi = Math.floor(versNombre(valeur) + 0.5);
+  // Math.round rounds halves towards +∞ exactly; floor(x + 0.5) errs where the addition rounds
+  // (0.49999999999999994 would give 1).
+  const arrondi = Math.round(versNombre(valeur));
   const signe = arrondi < 0 ? '-' : '';
   return `${signe}${grouper(String(Math.abs(arrondi)), '\u00a0')} ${devise || 'FCFA'}`;
 }

@@ -6,6 +6,7 @@ import { indexDuModule, ouvrirBase } from './base';
 import { baseVierge, horlogeSequence } from './baseDeTest';
 import {
   CANAL_TABLES,
+  JOUR_DEMARRAGE,
   appliquerTombstones,
   chargerExemples,
   effacerExemples,
@@ -220,19 +221,22 @@ describe('tombstones reçues', () => {
 
 describe('exemples', () => {
   it('charger deux fois crée 15 puis 0 ; effacer après une modification en supprime 14', async () => {
-    definirHorloge(() => new Date('2026-06-15T09:00:00.000Z'));
+    // A clock on another day than the start: the examples keep the day the page started.
+    definirHorloge(() => new Date('2031-06-15T09:00:00.000Z'));
     expect(await chargerExemples('u')).toBe(15);
     expect(await chargerExemples('u')).toBe(0);
     const ex = await lireFiche(P, 'ex-module1-1');
     expect(ex).toMatchObject({
       op_uuid: 'op-ex-module1-1',
       version_enregistrement: 1,
-      cree_le: '2026-06-15T09:00:00.000Z',
-      modifie_le: '2026-06-15T09:00:00.000Z',
+      cree_le: '2031-06-15T09:00:00.000Z',
+      modifie_le: '2031-06-15T09:00:00.000Z',
       est_exemple: true,
       est_formation: false,
-      date_naissance: '15/06/2026',
+      date_naissance: JOUR_DEMARRAGE,
     });
+    expect(JOUR_DEMARRAGE).not.toBe('15/06/2031');
+    expect((await lireFiche('facturation_medicale', 'ex-module5-1'))?.date_facture).toBe(JOUR_DEMARRAGE);
     await enregistrerFiche(P, { id: 'ex-module1-2', est_exemple: false }, 'u');
     await enregistrerFiche(P, { nom_complet: 'Réel' }, 'u');
     expect(await effacerExemples('u')).toBe(14);

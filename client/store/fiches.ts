@@ -298,12 +298,16 @@ export async function appliquerTombstones(liste: readonly unknown[], utilisateur
   return supprimes;
 }
 
+// Examples carry the day the application was started in every date field, not the day they
+// are loaded: a page left open past midnight still loads the same examples.
+export const JOUR_DEMARRAGE = dateDuJour(maintenant());
+
 /** Loads the catalogue's example records that are not already there; journals
  *  GENERATION_EXEMPLES even when none was created. Returns the number created. */
 export async function chargerExemples(utilisateur: string): Promise<number> {
   const instant = maintenant();
   const maintenantIso = instantIso(instant);
-  const jour = dateDuJour(instant);
+  const jour = JOUR_DEMARRAGE;
   let crees = 0;
   for (const module of MODULES) {
     crees += await suivreEcriture(module.table, dansTransaction([module.table], async (tx) => {
