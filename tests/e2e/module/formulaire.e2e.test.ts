@@ -114,6 +114,12 @@ describe('création rapide', () => {
     const dialogue = page.getByRole('dialog', { name: 'Création rapide — Dossier patient' });
     await dialogue.getByRole('button', { name: 'Créer et sélectionner' }).click();
     await dialogue.getByText('Le champ « Nom et prénoms du patient » est obligatoire.').waitFor();
+    // Escape with the focus on the date text closes the calendar only, not the dialog.
+    await dialogue.getByRole('button', { name: 'Ouvrir le calendrier pour Date de naissance' }).click();
+    await dialogue.getByRole('dialog', { name: 'Calendrier Date de naissance' }).waitFor();
+    await dialogue.locator('#rapide-date_naissance').press('Escape');
+    await expect.poll(() => page.getByRole('dialog', { name: 'Calendrier Date de naissance' }).count()).toBe(0);
+    expect(await dialogue.count()).toBe(1);
     await dialogue.locator('#rapide-nom_complet').fill('Serge Massamba');
     await dialogue.locator('#rapide-telephone').fill('+242 05 222 33 44');
     await capturer(page, 'module-creation-rapide-1366');
@@ -196,6 +202,11 @@ describe('saisie de date', () => {
 
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     await cal.getByRole('combobox', { name: 'Mois' }).press('Escape');
+    await expect.poll(() => cal.count()).toBe(0);
+    // The focus is still on the calendar button after opening it: Escape closes there too.
+    await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
+    await cal.waitFor();
+    await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).press('Escape');
     await expect.poll(() => cal.count()).toBe(0);
     expect(await page.getByRole('heading', { name: 'Enregistrer — Consultation' }).count()).toBe(1);
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
