@@ -51,6 +51,57 @@ describe('mises en page', () => {
   });
 });
 
+describe('hauteurs et marges par classe d’affichage', () => {
+  // Header, bars and the room kept at the bottom of the shell, on the dashboard then on a
+  // screen without the bottom bar (help). null: the piece is not shown; the portrait phone's
+  // bottom bar has no fixed height.
+  it.each([
+    ['téléphone', { width: 375, height: 812 }, false, { entete: 56, bas: expect.any(Number), fondApp: 88, fondPrincipal: 28, contexte: 48 }, 88],
+    ['téléphone de côté', { width: 800, height: 400 }, true, { entete: 48, bas: 50, fondApp: 0, fondPrincipal: 14, contexte: 42 }, 0],
+    ['tablette étroite', { width: 700, height: 900 }, false, { entete: 56, bas: null, fondApp: 88, fondPrincipal: 28, contexte: null }, 88],
+    ['ordinateur', { width: 1366, height: 900 }, false, { entete: 64, bas: null, fondApp: 0, fondPrincipal: 24, contexte: null }, 0],
+  ] as const)('%s', async (_, viewport, tactile, attendu, fondAppAide) => {
+    const contexte = await env.navigateur.newContext({ viewport, hasTouch: tactile, isMobile: tactile, locale: 'fr-FR' });
+    const page = await contexte.newPage();
+    await page.goto(env.serveur.url);
+    await creerProprietaireViaEcran(page);
+    const mesurer = () =>
+      page.evaluate(() => {
+        const hauteur = (s: string) => {
+          const e = document.querySelector(s);
+          return e ? Math.round(e.getBoundingClientRect().height * 10) / 10 : null;
+        };
+        const fond = (s: string) => parseFloat(getComputedStyle(document.querySelector(s)!).paddingBottom);
+        return {
+          entete: hauteur('.korval-entete'),
+          bas: hauteur('.korval-barre-inferieure'),
+          fondApp: fond('.korval-app'),
+          fondPrincipal: fond('.korval-principal'),
+        };
+      });
+    const { contexte: _c, ...surAccueil } = attendu;
+    expect(await mesurer()).toEqual(surAccueil);
+    await page.getByRole('button', { name: 'Guide interactif' }).click();
+    await page.getByRole('heading', { name: /^Aide interactive hors ligne/ }).waitFor();
+    expect(await page.evaluate(() => document.querySelector('.korval-barre-contextuelle')?.getBoundingClientRect().height ?? null)).toBe(
+      attendu.contexte,
+    );
+    expect(await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.korval-app')!).paddingBottom))).toBe(fondAppAide);
+    await contexte.close();
+  });
+
+  it('téléphone : clavier ouvert, la barre du bas disparaît et la marge du bas tombe à 12 px', async () => {
+    const page = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
+    await creerProprietaireViaEcran(page);
+    await page.getByRole('navigation', { name: 'Modules' }).getByRole('button').first().click();
+    await page.locator('main input[type="search"], main input[type="text"]').first().focus();
+    await expect.poll(() => page.evaluate(() => document.documentElement.classList.contains('korval-kb-open'))).toBe(true);
+    expect(await page.locator('.korval-barre-inferieure').count()).toBe(0);
+    expect(await page.evaluate(() => getComputedStyle(document.querySelector('.korval-app')!).paddingBottom)).toBe('12px');
+    await page.context().close();
+  });
+});
+
 describe('premier démarrage', () => {
   it('ouvre le tableau de bord après l’installation', async () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url);
