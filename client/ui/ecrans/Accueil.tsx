@@ -43,7 +43,16 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
       <div class="korval-ligne-titre">
         <div class="korval-ligne-titre-texte">
           <h2 id="accueil-titre">Tableau de bord — {structure.nomOrganisme}</h2>
-          {!telephone && (
+          {telephone ? (
+            <div class="korval-puces">
+              <span class="korval-puce">
+                {pays.nom} · {structure.devise}
+              </span>
+              <span class="korval-puce">
+                {compte.nom_complet} ({role})
+              </span>
+            </div>
+          ) : (
             <p class="korval-attenue">
               {pays.nom} · {structure.devise} · Session : <strong>{compte.nom_complet}</strong> ({role})
             </p>
