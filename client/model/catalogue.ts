@@ -7,9 +7,9 @@ import type { DefinitionChamp, DefinitionIndicateur, DefinitionModule, Fiche, Id
 export const IDENTITE: IdentiteApplication = {
   nom: 'KORVAL Santelia Pro',
   finalite:
-    "Gestion hors ligne d'un cabinet médical ou d'un centre de santé de quartier en zone CFA et en RDC : " +
-    'dossiers patients, consultations et ordonnances, rendez-vous, pharmacie et consommables, ' +
-    'facturation et caisse médicale.',
+    'KORVAL Santelia Pro est le logiciel professionnel de gestion hors ligne du cabinet médical et du centre de ' +
+    'santé de quartier en zone franc CFA et en République démocratique du Congo : dossiers patients, ' +
+    'consultations et ordonnances, rendez-vous, pharmacie et consommables, facturation et caisse médicale.',
   identifiantPaquet: 'com.korval.santelia',
   prefixeProduit: 'SNT',
   version: '1.2.1',
