@@ -4,7 +4,7 @@
 // meta, awaiting nothing but IndexedDB requests inside it: the record, the tombstone list and
 // the journal entry commit or roll back together. Bulk operations write table by table.
 import type { IDBPDatabase, IDBPTransaction } from 'idb';
-import { MODULES, estTableModule, exemplesDuModule } from '../model/catalogue';
+import { MODULES, TABLES_MODULES, estTableModule, exemplesDuModule } from '../model/catalogue';
 import { dateDuJour, instantIso } from '../model/dates';
 import type { Fiche } from '../model/types';
 import { uuid } from '../platform/crypto';
@@ -85,19 +85,12 @@ canal?.addEventListener('message', (e: MessageEvent) => {
   oublierLocalement(typeof table === 'string' ? table : undefined);
 });
 
+// Every table named, not only those with a copy: a read already running must not store.
 function oublierLocalement(table?: string): void {
-  for (const t of table === undefined ? [...copies.keys()] : [table]) {
+  for (const t of table === undefined ? TABLES_MODULES : [table]) {
     generations.set(t, (generations.get(t) ?? 0) + 1);
     copies.delete(t);
   }
-}
-
-function tableModifiee(table: string, patch?: (copie: Fiche[]) => Fiche[]): void {
-  generations.set(table, (generations.get(table) ?? 0) + 1);
-  const copie = copies.get(table);
-  if (copie && patch) copies.set(table, patch(copie));
-  else copies.delete(table);
-  canal?.postMessage({ table });
 }
 
 /** Forgets the in-memory copy of a table written outside this file's operations (and tells
@@ -105,6 +98,13 @@ function tableModifiee(table: string, patch?: (copie: Fiche[]) => Fiche[]): void
 export function oublierCopieTable(table?: string): void {
   oublierLocalement(table);
   canal?.postMessage({ table });
+}
+
+/** After a write of this file: the copy is patched when a patch is given, else dropped. */
+function tableModifiee(table: string, patch?: (copie: Fiche[]) => Fiche[]): void {
+  const copie = copies.get(table);
+  oublierCopieTable(table);
+  if (copie && patch) copies.set(table, patch(copie));
 }
 
 /** Position of `id` in a list sorted the way IndexedDB orders string keys. */
