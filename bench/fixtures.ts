@@ -3,9 +3,44 @@
 import { appliquerCalculs, dateDuJour } from '../client/model';
 import type { DefinitionModule, Fiche } from '../client/model/types';
 
-const NOMS = ['Mabiala', 'Moukoko', 'Samba', 'Itoua', 'Oba', 'Nkounkou', 'Massamba', 'Loemba', 'Bouanga', 'Ngoma', 'Tchicaya', 'Kimbembe'];
-const PRENOMS = ['Nadia', 'Gildas', 'Prisca', 'Hervé', 'Mireille', 'Aïcha', 'Joël', 'Élodie', 'Serge', 'Chantal', 'Rodrigue', 'Grâce'];
-const PRODUITS = ['Paracétamol 500 mg', 'Amoxicilline 1 g', 'Artéméther-Luméfantrine', 'Compresses stériles', 'Ibuprofène 400 mg', 'Sérum physiologique', 'Gants d’examen', 'Métronidazole 250 mg'];
+const NOMS = [
+  'Mabiala',
+  'Moukoko',
+  'Samba',
+  'Itoua',
+  'Oba',
+  'Nkounkou',
+  'Massamba',
+  'Loemba',
+  'Bouanga',
+  'Ngoma',
+  'Tchicaya',
+  'Kimbembe',
+];
+const PRENOMS = [
+  'Nadia',
+  'Gildas',
+  'Prisca',
+  'Hervé',
+  'Mireille',
+  'Aïcha',
+  'Joël',
+  'Élodie',
+  'Serge',
+  'Chantal',
+  'Rodrigue',
+  'Grâce',
+];
+const PRODUITS = [
+  'Paracétamol 500 mg',
+  'Amoxicilline 1 g',
+  'Artéméther-Luméfantrine',
+  'Compresses stériles',
+  'Ibuprofène 400 mg',
+  'Sérum physiologique',
+  'Gants d’examen',
+  'Métronidazole 250 mg',
+];
 
 /** Deterministic pseudo-random numbers (mulberry32). */
 function aleatoire(graine: number) {
@@ -22,7 +57,7 @@ function aleatoire(graine: number) {
 export function genererFiches(module: DefinitionModule, n: number, graine = 42): Fiche[] {
   const hasard = aleatoire(graine);
   const entier = (max: number) => Math.floor(hasard() * max);
-  const choix = <T,>(l: readonly T[]) => l[entier(l.length)]!;
+  const choix = <T>(l: readonly T[]) => l[entier(l.length)]!;
   const debut = Date.UTC(2019, 0, 1);
   const fiches: Fiche[] = [];
   for (let i = 0; i < n; i++) {
@@ -30,16 +65,20 @@ export function genererFiches(module: DefinitionModule, n: number, graine = 42):
     const fiche: Fiche = {};
     for (const champ of module.champs) {
       const cle = champ.cle;
-      if (champ.auto && champ.type === 'texte') fiche[cle] = `${champ.auto(instant).slice(0, 9)}${String(i).padStart(4, '0')}`;
+      if (champ.auto && champ.type === 'texte')
+        fiche[cle] = `${champ.auto(instant).slice(0, 9)}${String(i).padStart(4, '0')}`;
       else if (champ.type === 'date') fiche[cle] = dateDuJour(instant);
       else if (champ.type === 'select' || champ.type === 'statut') fiche[cle] = choix(champ.options ?? ['']);
       else if (champ.type === 'entier') fiche[cle] = entier(200);
       else if (champ.type === 'montant') fiche[cle] = (1 + entier(300)) * 500;
-      else if (champ.type === 'textarea') fiche[cle] = entier(3) === 0 ? 'Revoir dans 15 jours, bien suivre le traitement.' : '';
-      else if (cle.includes('telephone')) fiche[cle] = `+242 06 ${100 + entier(900)} ${10 + entier(90)} ${10 + entier(90)}`;
+      else if (champ.type === 'textarea')
+        fiche[cle] = entier(3) === 0 ? 'Revoir dans 15 jours, bien suivre le traitement.' : '';
+      else if (cle.includes('telephone'))
+        fiche[cle] = `+242 06 ${100 + entier(900)} ${10 + entier(90)} ${10 + entier(90)}`;
       else if (cle === 'designation') fiche[cle] = `${choix(PRODUITS)} (lot ${entier(999)})`;
       else if (cle.includes('nom')) fiche[cle] = `${choix(PRENOMS)} ${choix(NOMS)}`;
-      else if (cle === 'heure_rdv') fiche[cle] = `${String(7 + entier(11)).padStart(2, '0')}:${choix(['00', '15', '30', '45'])}`;
+      else if (cle === 'heure_rdv')
+        fiche[cle] = `${String(7 + entier(11)).padStart(2, '0')}:${choix(['00', '15', '30', '45'])}`;
       else fiche[cle] = `${champ.libelle} ${entier(1000)}`;
     }
     const iso = instant.toISOString();

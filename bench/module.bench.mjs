@@ -10,13 +10,19 @@ import { extname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const racine = resolve('bench/dist');
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'application/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'application/javascript',
+  '.css': 'text/css',
+  '.svg': 'image/svg+xml',
+};
 
 await build({ configFile: resolve('bench/vite.config.ts'), logLevel: 'error' });
 
 const serveur = createServer(async (req, res) => {
   let fichier = join(racine, decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
-  if (!fichier.startsWith(racine) || !(await stat(fichier).catch(() => null))?.isFile()) fichier = join(racine, 'index.html');
+  if (!fichier.startsWith(racine) || !(await stat(fichier).catch(() => null))?.isFile())
+    fichier = join(racine, 'index.html');
   res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
   res.end(await readFile(fichier));
 });
@@ -25,14 +31,25 @@ const url = `http://127.0.0.1:${serveur.address().port}/`;
 
 const navigateur = await chromium.launch({
   executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-dev-shm-usage'],
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-dev-shm-usage',
+  ],
 });
 
 const mediane = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)];
 const f = (ms) => `${ms.toFixed(1)} ms`;
 
 try {
-  for (const [moduleId, n] of [['module4', 2000], ['module4', 20000], ['module1', 20000]]) {
+  for (const [moduleId, n] of [
+    ['module4', 2000],
+    ['module4', 20000],
+    ['module1', 20000],
+  ]) {
     const contexte = await navigateur.newContext({ viewport: { width: 1366, height: 900 } });
     const page = await contexte.newPage();
     await page.goto(`${url}?module=${moduleId}&n=${n}&auto=0`);

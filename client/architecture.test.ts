@@ -42,7 +42,8 @@ describe('sens des dépendances', () => {
     for (const fichier of tous.filter((f) => couche(f) === nom)) {
       for (const cible of importsDe(fichier)) {
         if (!cible.startsWith('.')) {
-          if (cible.startsWith('pdfmake') && nom !== 'documents') fautes.push(`${relative(RACINE, fichier)} → ${cible}`);
+          if (cible.startsWith('pdfmake') && nom !== 'documents')
+            fautes.push(`${relative(RACINE, fichier)} → ${cible}`);
           continue;
         }
         const dest = couche(resolve(dirname(fichier), cible));

@@ -87,7 +87,13 @@ describe('enregistrerFichier dans un navigateur', () => {
 
   it.each([
     ['un contenu qui n’est pas du base64', 'QU*D', () => undefined],
-    ['un téléchargement refusé', 'QUJD', () => { throw new Error('bloqué'); }],
+    [
+      'un téléchargement refusé',
+      'QUJD',
+      () => {
+        throw new Error('bloqué');
+      },
+    ],
   ])('%s donne « Échec du téléchargement : … »', async (_cas, contenu, telecharger) => {
     const r = await enregistrerFichier('x.csv', 'text/csv', contenu, false, navigateur(telecharger));
     expect(r.ok).toBe(false);

@@ -46,7 +46,17 @@ describe('valeurs par défaut', () => {
   maintenant.setMilliseconds(42);
 
   it.each([
-    ['module1', { numero_dossier: `DOS-2026-${String(maintenant.getTime() % 10000).padStart(4, '0')}`, date_naissance: '20/11/2026', sexe: 'Féminin', groupe_sanguin: 'Inconnu', statut: 'Actif', nom_complet: '' }],
+    [
+      'module1',
+      {
+        numero_dossier: `DOS-2026-${String(maintenant.getTime() % 10000).padStart(4, '0')}`,
+        date_naissance: '20/11/2026',
+        sexe: 'Féminin',
+        groupe_sanguin: 'Inconnu',
+        statut: 'Actif',
+        nom_complet: '',
+      },
+    ],
     ['module3', { date_rdv: '20/11/2026', type_acte: 'Consultation générale', statut: 'En attente', heure_rdv: '' }],
     ['module4', { categorie: 'Antalgique', statut: 'Actif', valeur_stock: 0, date_peremption: '20/11/2026' }],
     ['module5', { mode_reglement: 'Espèces', statut: 'Payée', reste_a_payer: 0 }],
@@ -55,7 +65,8 @@ describe('valeurs par défaut', () => {
   });
 
   it('un statut a toujours une valeur, même sur une fiche non touchée', () => {
-    for (const m of MODULES) expect(valeursParDefaut(m, maintenant).statut).toBe(m.champs.find((c) => c.type === 'statut')!.options![0]);
+    for (const m of MODULES)
+      expect(valeursParDefaut(m, maintenant).statut).toBe(m.champs.find((c) => c.type === 'statut')!.options![0]);
   });
 
   it('numéro automatique : les quatre derniers chiffres des millisecondes, complétés', () => {
@@ -83,7 +94,11 @@ describe('exemples', () => {
     const tous = MODULES.flatMap((m) => exemplesDuModule(m, '13/12/2026'));
     expect(tous).toHaveLength(15);
     const [p1] = exemplesDuModule(moduleParId('module1'), '13/12/2026');
-    expect(p1).toMatchObject({ date_naissance: '13/12/2026', antecedents: TEXTE_DEMONSTRATION, nom_complet: 'Nadia Mabiala' });
+    expect(p1).toMatchObject({
+      date_naissance: '13/12/2026',
+      antecedents: TEXTE_DEMONSTRATION,
+      nom_complet: 'Nadia Mabiala',
+    });
     expect(exemplesDuModule(moduleParId('module4'), 'x').map((f) => [f.valeur_stock, f.categorie])).toEqual([
       [225000, 'Antalgique'],
       [74000, 'Antibiotique'],

@@ -242,9 +242,8 @@ const MODULE4: DefinitionModule = {
     {
       libelle: 'Articles en alerte stock',
       formule: (fiches) =>
-        fiches.filter(
-          (f) => f.statut === 'Stock bas' || versNombre(f.quantite_stock) <= versNombre(f.seuil_alerte),
-        ).length,
+        fiches.filter((f) => f.statut === 'Stock bas' || versNombre(f.quantite_stock) <= versNombre(f.seuil_alerte))
+          .length,
     },
     { libelle: 'Pharmacie (Actif)', formule: compterStatut('Actif') },
     { libelle: 'Total pharmacie', formule: compterTout },
@@ -293,14 +292,7 @@ const MODULE5: DefinitionModule = {
       libelle: 'Mode de règlement',
       type: 'select',
       court: true,
-      options: [
-        'Espèces',
-        'MTN Mobile Money',
-        'Airtel Money',
-        'Orange Money',
-        'Wave',
-        'Prise en charge / Assurance',
-      ],
+      options: ['Espèces', 'MTN Mobile Money', 'Airtel Money', 'Orange Money', 'Wave', 'Prise en charge / Assurance'],
     },
     { cle: 'statut', libelle: 'Statut', type: 'statut', ...oblig, options: ['Payée', 'En attente', 'Annulée'] },
     { cle: 'observations', libelle: 'Observations', type: 'textarea' },

@@ -42,7 +42,10 @@ export function afficherNombreSaisie(valeur: unknown, focalise: boolean): string
 
 /** Applied to every change of a numeric input: the stored number, or '' for the empty value. */
 export function lireNombreSaisi(texte: string): number | '' {
-  const nettoye = texte.replace(ESPACES, '').replace(',', '.').replace(/[^0-9-]/g, '');
+  const nettoye = texte
+    .replace(ESPACES, '')
+    .replace(',', '.')
+    .replace(/[^0-9-]/g, '');
   if (nettoye === '' || nettoye === '-') return '';
   const n = Number(nettoye);
   return Number.isFinite(n) ? n : '';

@@ -1,5 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { octetsAleatoires, pbkdf2Logiciel, pbkdf2Sha256Hex, pbkdf2WebCrypto, sha256Hex, uuid, uuidDepuisAleatoire } from './crypto';
+import {
+  octetsAleatoires,
+  pbkdf2Logiciel,
+  pbkdf2Sha256Hex,
+  pbkdf2WebCrypto,
+  sha256Hex,
+  uuid,
+  uuidDepuisAleatoire,
+} from './crypto';
 
 const hex = (t: string) => Buffer.from(t, 'utf8').toString('hex');
 

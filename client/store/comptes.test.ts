@@ -1,7 +1,17 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { stockageSession } from '../platform/stockage';
 import { baseVierge } from './baseDeTest';
-import { CLE_SESSION, compteDeSession, creerProprietaire, deverrouiller, ecrireCompte, genererSel, hacherSecret, lireComptes, oublierSession } from './comptes';
+import {
+  CLE_SESSION,
+  compteDeSession,
+  creerProprietaire,
+  deverrouiller,
+  ecrireCompte,
+  genererSel,
+  hacherSecret,
+  lireComptes,
+  oublierSession,
+} from './comptes';
 import {
   MSG_COMPTE_REVOQUE,
   MSG_IDENTIFIANT_INCONNU,
@@ -97,7 +107,9 @@ describe('verifierDeverrouillage (ordre des contrôles)', () => {
 
   it('premier compte trouvé, actif ou non', async () => {
     const doublon = [compte('ana', { id: 'a', actif: false }), compte('ANA', { id: 'b' })];
-    expect(await verifierDeverrouillage(doublon, 'ana', '123456', hacher)).toMatchObject({ message: MSG_COMPTE_REVOQUE });
+    expect(await verifierDeverrouillage(doublon, 'ana', '123456', hacher)).toMatchObject({
+      message: MSG_COMPTE_REVOQUE,
+    });
   });
 });
 
@@ -131,7 +143,13 @@ describe('comptes en base', () => {
   it('creerProprietaire : compte, structure, INITIALISATION, session ; un second refusé', async () => {
     const structure = { ...STRUCTURE_DEFAUT, nomOrganisme: 'Clinique Espoir', signataireNom: 'Dr Awa' };
     const c = await creerProprietaire(' Docteur ', '482913', structure);
-    expect(c).toMatchObject({ identifiant: 'Docteur', nom_affiche: 'Docteur', nom_complet: 'Dr Awa', role: 'proprietaire', actif: true });
+    expect(c).toMatchObject({
+      identifiant: 'Docteur',
+      nom_affiche: 'Docteur',
+      nom_complet: 'Dr Awa',
+      role: 'proprietaire',
+      actif: true,
+    });
     expect(c.pin_hash_hex).toBe(await hacherSecret('482913', c.sel_hex));
     expect(await lireComptes()).toEqual([c]);
     expect((await lireStructure()).nomOrganisme).toBe('Clinique Espoir');

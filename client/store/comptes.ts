@@ -61,7 +61,8 @@ export async function creerProprietaire(identifiant: string, pin: string, struct
   const tx = db.transaction(['comptes', 'parametres'], 'readwrite');
   tx.done.catch(() => {});
   try {
-    if ((await tx.objectStore('comptes').count()) > 0) throw new Error('Un compte Propriétaire existe déjà sur cet appareil.');
+    if ((await tx.objectStore('comptes').count()) > 0)
+      throw new Error('Un compte Propriétaire existe déjà sur cet appareil.');
     await tx.objectStore('comptes').add(compte);
     await tx.objectStore('parametres').put({ cle: CLE_STRUCTURE, valeur: structure });
     await tx.done;

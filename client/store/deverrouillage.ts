@@ -9,9 +9,7 @@ export const MSG_COMPTE_REVOQUE = 'Ce compte a été révoqué par le Propriéta
 export const MSG_PIN_INCORRECT = 'Code PIN incorrect. Veuillez réessayer.';
 export const RAISON_VERROU_DEMARRAGE = 'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
 
-export type ResultatDeverrouillage =
-  | { ok: true; compte: Compte }
-  | { ok: false; message: string; viderPin: boolean };
+export type ResultatDeverrouillage = { ok: true; compte: Compte } | { ok: false; message: string; viderPin: boolean };
 
 export const estPinValide = (pin: string): boolean => /^[0-9]{6}$/.test(pin);
 
@@ -27,7 +25,9 @@ export async function verifierDeverrouillage(
   pin: string,
   hacher: (pin: string, selHex: string) => Promise<string>,
 ): Promise<ResultatDeverrouillage> {
-  const nom = String(identifiantSaisi ?? '').trim().toLowerCase();
+  const nom = String(identifiantSaisi ?? '')
+    .trim()
+    .toLowerCase();
   if (!nom) return { ok: false, message: MSG_IDENTIFIANT_VIDE, viderPin: false };
   if (!estPinValide(pin)) return { ok: false, message: MSG_PIN_FORMAT, viderPin: false };
   const compte = comptes.find((c) => String(c.identifiant ?? '').toLowerCase() === nom);

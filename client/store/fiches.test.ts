@@ -62,7 +62,12 @@ describe('enregistrerFiche', () => {
     definirHorloge(horlogeSequence('2026-03-09T07:05:01.042Z', '2026-03-09T07:05:01.042Z', '2026-03-10T08:00:00.000Z'));
     const a = await enregistrerFiche(P, { nom_complet: 'Awa', version_enregistrement: 99, cree_le: 'x' }, 'docteur');
     expect(a.id).toMatch(/^[0-9a-f-]{36}$/);
-    expect(a).toMatchObject({ version_enregistrement: 1, cree_le: '2026-03-09T07:05:01.042Z', est_exemple: false, est_formation: false });
+    expect(a).toMatchObject({
+      version_enregistrement: 1,
+      cree_le: '2026-03-09T07:05:01.042Z',
+      est_exemple: false,
+      est_formation: false,
+    });
     const b = await enregistrerFiche(P, { id: a.id, telephone: '+242' }, 'docteur');
     expect(b).toMatchObject({ nom_complet: 'Awa', telephone: '+242', version_enregistrement: 2, cree_le: a.cree_le });
     expect(b.modifie_le).toBe('2026-03-10T08:00:00.000Z');
@@ -265,10 +270,17 @@ describe('restaurerTables', () => {
     await chargerExemples('u');
     const autres = await lireFiches('stock_pharmacie');
     const lignes = [{ id: 'p1', nom_complet: 'Restauré', version_enregistrement: 7, op_uuid: 'o' }];
-    const r = await restaurerTables({ patients_dossiers: lignes, inconnue: [{ id: 'z' }], structure: { nomOrganisme: 'Clinique' } }, 'u');
+    const r = await restaurerTables(
+      { patients_dossiers: lignes, inconnue: [{ id: 'z' }], structure: { nomOrganisme: 'Clinique' } },
+      'u',
+    );
     expect(r.tablesRestaurees).toBe(1);
     expect(r.lignesRestaurees).toBe(1);
-    expect(r.structure).toMatchObject({ nomOrganisme: 'Clinique', devise: 'FCFA', signataireFonction: 'Le Responsable' });
+    expect(r.structure).toMatchObject({
+      nomOrganisme: 'Clinique',
+      devise: 'FCFA',
+      signataireFonction: 'Le Responsable',
+    });
     expect(await lireFiches(P)).toEqual(lignes);
     expect(await lireFiches('stock_pharmacie')).toEqual(autres);
     expect((await lireStructure()).nomOrganisme).toBe('Clinique');
@@ -280,7 +292,10 @@ describe('restaurerTables', () => {
     const avant = await lireFiches('consultations_medicales');
     const entrees = (await lireJournal()).length;
     await expect(
-      restaurerTables({ patients_dossiers: [{ id: 'ok' }], consultations_medicales: [{ id: 'c1' }, { sans: 'id' }] }, 'u'),
+      restaurerTables(
+        { patients_dossiers: [{ id: 'ok' }], consultations_medicales: [{ id: 'c1' }, { sans: 'id' }] },
+        'u',
+      ),
     ).rejects.toThrow();
     expect((await lireFiches(P)).map((f) => f.id)).toEqual(['ok']);
     expect(await lireFiches('consultations_medicales')).toEqual(avant);

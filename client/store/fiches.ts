@@ -12,12 +12,7 @@ import { maintenant } from '../platform/horloge';
 import { ouvrirBase } from './base';
 import { ajouterDansTransaction, ajouterJournal } from './journal';
 import { ecrireStructure, structureSurDefauts } from './parametres';
-import {
-  CLE_TOMBSTONES,
-  commeListeTombstones,
-  fusionnerListeTombstones,
-  retirerTombstone,
-} from './tombstones';
+import { CLE_TOMBSTONES, commeListeTombstones, fusionnerListeTombstones, retirerTombstone } from './tombstones';
 import type { Structure, Tombstone } from './types';
 
 type Transaction = IDBPTransaction<unknown, string[], 'readwrite'>;
@@ -241,7 +236,13 @@ export async function supprimerFiches(table: string, ids: readonly string[], uti
       deleted_by: String(utilisateur),
     }));
     await ecrireListeTombstones(tx, fusionnerListeTombstones(await lireListeTombstones(tx), nouveaux));
-    await ajouterDansTransaction(tx.objectStore('journal'), utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${ids.length}`);
+    await ajouterDansTransaction(
+      tx.objectStore('journal'),
+      utilisateur,
+      'SUPPRESSION_GROUPEE',
+      table,
+      `nb=${ids.length}`,
+    );
     return ids.length;
   });
   return suivreEcriture(table, suppression, (copie) => copie.filter((f) => !supprimes.has(String(f.id))));
@@ -282,16 +283,19 @@ export async function appliquerTombstones(liste: readonly unknown[], utilisateur
   }
   let supprimes = 0;
   for (const [table, ids] of parTable) {
-    supprimes += await suivreEcriture(table, dansTransaction([table], async (tx) => {
-      const magasin = tx.objectStore(table);
-      let n = 0;
-      for (const id of new Set(ids)) {
-        if ((await magasin.getKey(id)) === undefined) continue;
-        await magasin.delete(id);
-        n++;
-      }
-      return n;
-    }));
+    supprimes += await suivreEcriture(
+      table,
+      dansTransaction([table], async (tx) => {
+        const magasin = tx.objectStore(table);
+        let n = 0;
+        for (const id of new Set(ids)) {
+          if ((await magasin.getKey(id)) === undefined) continue;
+          await magasin.delete(id);
+          n++;
+        }
+        return n;
+      }),
+    );
   }
   await fusionnerTombstones(liste);
   if (supprimes > 0) await ajouterJournal(utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${supprimes}`);
@@ -310,27 +314,30 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
   const jour = JOUR_DEMARRAGE;
   let crees = 0;
   for (const module of MODULES) {
-    crees += await suivreEcriture(module.table, dansTransaction([module.table], async (tx) => {
-      const magasin = tx.objectStore(module.table);
-      let n = 0;
-      const exemples = exemplesDuModule(module, jour);
-      for (let i = 0; i < exemples.length; i++) {
-        const id = `ex-${module.id}-${i + 1}`;
-        if ((await magasin.getKey(id)) !== undefined) continue;
-        await magasin.put({
-          ...exemples[i],
-          id,
-          op_uuid: `op-${id}`,
-          version_enregistrement: 1,
-          cree_le: maintenantIso,
-          modifie_le: maintenantIso,
-          est_exemple: true,
-          est_formation: false,
-        });
-        n++;
-      }
-      return n;
-    }));
+    crees += await suivreEcriture(
+      module.table,
+      dansTransaction([module.table], async (tx) => {
+        const magasin = tx.objectStore(module.table);
+        let n = 0;
+        const exemples = exemplesDuModule(module, jour);
+        for (let i = 0; i < exemples.length; i++) {
+          const id = `ex-${module.id}-${i + 1}`;
+          if ((await magasin.getKey(id)) !== undefined) continue;
+          await magasin.put({
+            ...exemples[i],
+            id,
+            op_uuid: `op-${id}`,
+            version_enregistrement: 1,
+            cree_le: maintenantIso,
+            modifie_le: maintenantIso,
+            est_exemple: true,
+            est_formation: false,
+          });
+          n++;
+        }
+        return n;
+      }),
+    );
   }
   await ajouterJournal(utilisateur, 'GENERATION_EXEMPLES', 'tous_modules', `nb=${crees}`);
   return crees;
@@ -341,18 +348,21 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
 export async function effacerExemples(utilisateur: string): Promise<number> {
   let supprimes = 0;
   for (const module of MODULES) {
-    supprimes += await suivreEcriture(module.table, dansTransaction([module.table], async (tx) => {
-      let n = 0;
-      let curseur = await tx.objectStore(module.table).openCursor();
-      while (curseur) {
-        if ((curseur.value as Fiche).est_exemple === true) {
-          await curseur.delete();
-          n++;
+    supprimes += await suivreEcriture(
+      module.table,
+      dansTransaction([module.table], async (tx) => {
+        let n = 0;
+        let curseur = await tx.objectStore(module.table).openCursor();
+        while (curseur) {
+          if ((curseur.value as Fiche).est_exemple === true) {
+            await curseur.delete();
+            n++;
+          }
+          curseur = await curseur.continue();
         }
-        curseur = await curseur.continue();
-      }
-      return n;
-    }));
+        return n;
+      }),
+    );
   }
   await ajouterJournal(utilisateur, 'EFFACEMENT_EXEMPLES', 'tous_modules', `nb=${supprimes}`);
   return supprimes;
@@ -381,13 +391,16 @@ export async function restaurerTables(
   for (const module of MODULES) {
     const lignes = source[module.table];
     if (!Array.isArray(lignes)) continue;
-    await suivreEcriture(module.table, dansTransaction([module.table], async (tx) => {
-      const magasin = tx.objectStore(module.table);
-      await magasin.clear();
-      // One at a time: put() throws synchronously on a record without id, which would leave
-      // the earlier requests' rejections unobserved in a Promise.all.
-      for (const ligne of lignes) await magasin.put(ligne);
-    }));
+    await suivreEcriture(
+      module.table,
+      dansTransaction([module.table], async (tx) => {
+        const magasin = tx.objectStore(module.table);
+        await magasin.clear();
+        // One at a time: put() throws synchronously on a record without id, which would leave
+        // the earlier requests' rejections unobserved in a Promise.all.
+        for (const ligne of lignes) await magasin.put(ligne);
+      }),
+    );
     tablesRestaurees++;
     lignesRestaurees += lignes.length;
   }

@@ -18,7 +18,14 @@ export {
   type ResultatRestauration,
 } from './fiches';
 export { CLE_TOMBSTONES, MAX_TOMBSTONES } from './tombstones';
-export { STRUCTURE_DEFAUT, CLE_STRUCTURE, lireStructure, ecrireStructure, structurePourPays, structureSurDefauts } from './parametres';
+export {
+  STRUCTURE_DEFAUT,
+  CLE_STRUCTURE,
+  lireStructure,
+  ecrireStructure,
+  structurePourPays,
+  structureSurDefauts,
+} from './parametres';
 export {
   GENESE,
   ajouterJournal,

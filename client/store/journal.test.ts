@@ -2,7 +2,15 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { definirHorloge } from '../platform/horloge';
 import { ouvrirBase } from './base';
 import { baseVierge, horlogeSequence } from './baseDeTest';
-import { GENESE, ajouterJournal, empreinteEntree, lireDernieresEntrees, lireJournal, verifierChaine, verifierJournal } from './journal';
+import {
+  GENESE,
+  ajouterJournal,
+  empreinteEntree,
+  lireDernieresEntrees,
+  lireJournal,
+  verifierChaine,
+  verifierJournal,
+} from './journal';
 import type { EntreeJournal } from './types';
 
 beforeEach(baseVierge);
@@ -32,7 +40,14 @@ describe('empreinte', () => {
   it('SHA-256 des six champs joints par « | », genèse de 64 zéros', () => {
     expect(GENESE).toBe('0'.repeat(64));
     // Reference value computed outside the application with sha256sum.
-    const h = empreinteEntree(GENESE, '2026-12-01T03:46:41.372Z', 'docteur', 'CREATION', 'patients_dossiers:a', 'version=1');
+    const h = empreinteEntree(
+      GENESE,
+      '2026-12-01T03:46:41.372Z',
+      'docteur',
+      'CREATION',
+      'patients_dossiers:a',
+      'version=1',
+    );
     expect(h).toBe('5eb09d708aa13e41dd2c473b6426bc18bc1ed2002d4e7ef2c3f1b70fdba8d461');
   });
 });
@@ -46,14 +61,21 @@ describe('ajouterJournal / verifierJournal', () => {
     const a = await ajouterJournal('proprietaire', 'INITIALISATION', 'appareil_maitre', 'Mon Entreprise');
     const b = await ajouterJournal('docteur', 'MAJ_PARAMETRES', 'structure', 'Clinique');
     expect(a.hash_precedent).toBe(GENESE);
-    expect(a.hash_courant).toBe(empreinteEntree(GENESE, a.horodatage, 'proprietaire', 'INITIALISATION', 'appareil_maitre', 'Mon Entreprise'));
+    expect(a.hash_courant).toBe(
+      empreinteEntree(GENESE, a.horodatage, 'proprietaire', 'INITIALISATION', 'appareil_maitre', 'Mon Entreprise'),
+    );
     expect(b.hash_precedent).toBe(a.hash_courant);
     expect(await verifierJournal()).toEqual({ intact: true, total: 2 });
   });
 
   it('horodatages égaux et horloge qui recule : l’ordre d’ajout est gardé', async () => {
     definirHorloge(
-      horlogeSequence('2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z', '2025-12-31T23:00:00.000Z'),
+      horlogeSequence(
+        '2026-01-01T00:00:00.000Z',
+        '2026-01-01T00:00:00.000Z',
+        '2026-01-01T00:00:00.000Z',
+        '2025-12-31T23:00:00.000Z',
+      ),
     );
     for (const d of ['un', 'deux', 'trois', 'quatre']) await ajouterJournal('u', 'A', 'c', d);
     expect((await lireJournal()).map((e) => e.details)).toEqual(['un', 'deux', 'trois', 'quatre']);
@@ -104,7 +126,13 @@ describe('falsifications', () => {
       2,
       2,
       async (e: EntreeJournal[]) =>
-        ecrireEntree({ ...e[1]!, id: 'insere', seq: (e[1]!.seq ?? 0) + 0.5, details: 'ajout', hash_precedent: e[1]!.hash_courant }),
+        ecrireEntree({
+          ...e[1]!,
+          id: 'insere',
+          seq: (e[1]!.seq ?? 0) + 0.5,
+          details: 'ajout',
+          hash_precedent: e[1]!.hash_courant,
+        }),
     ],
   ])('%s → anomalie signalée', async (_cas, _k, index, falsifier) => {
     const entrees = await journalDe(5);
@@ -133,7 +161,8 @@ describe('falsifications', () => {
         t += hasard(3) - 1; // equal, forward and backward instants, clamped as the store does
         const precedent = entrees.at(-1)?.hash_courant ?? GENESE;
         const instant = new Date(t).toISOString();
-        const horodatage = entrees.length && entrees.at(-1)!.horodatage > instant ? entrees.at(-1)!.horodatage : instant;
+        const horodatage =
+          entrees.length && entrees.at(-1)!.horodatage > instant ? entrees.at(-1)!.horodatage : instant;
         const utilisateur = `u${hasard(3)}`;
         const details = `d${hasard(1000)}`;
         entrees.push({
@@ -152,7 +181,11 @@ describe('falsifications', () => {
       const k = hasard(n);
       const champ = champs[hasard(champs.length)]!;
       const falsifiee = entrees.map((e, i) => (i === k ? { ...e, [champ]: `${e[champ]}!` } : e));
-      expect(verifierChaine(falsifiee), `graine ${graine}, k=${k}, ${champ}`).toEqual({ intact: false, total: n, anomalieIndex: k });
+      expect(verifierChaine(falsifiee), `graine ${graine}, k=${k}, ${champ}`).toEqual({
+        intact: false,
+        total: n,
+        anomalieIndex: k,
+      });
     }
   });
 

@@ -4,19 +4,43 @@ import type { Droits, Role } from './types';
 const TABLE_ROLES: Readonly<Record<Role, { libelle: string; droits: Droits }>> = {
   proprietaire: {
     libelle: 'Propriétaire',
-    droits: { peutEcrire: true, peutSupprimer: true, peutGererEquipe: true, peutGererParametres: true, peutVoirAudit: true },
+    droits: {
+      peutEcrire: true,
+      peutSupprimer: true,
+      peutGererEquipe: true,
+      peutGererParametres: true,
+      peutVoirAudit: true,
+    },
   },
   gestionnaire: {
     libelle: 'Gestionnaire',
-    droits: { peutEcrire: true, peutSupprimer: true, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: true },
+    droits: {
+      peutEcrire: true,
+      peutSupprimer: true,
+      peutGererEquipe: false,
+      peutGererParametres: false,
+      peutVoirAudit: true,
+    },
   },
   operateur: {
     libelle: 'Opérateur',
-    droits: { peutEcrire: true, peutSupprimer: false, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: false },
+    droits: {
+      peutEcrire: true,
+      peutSupprimer: false,
+      peutGererEquipe: false,
+      peutGererParametres: false,
+      peutVoirAudit: false,
+    },
   },
   lecteur: {
     libelle: 'Lecteur',
-    droits: { peutEcrire: false, peutSupprimer: false, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: false },
+    droits: {
+      peutEcrire: false,
+      peutSupprimer: false,
+      peutGererEquipe: false,
+      peutGererParametres: false,
+      peutVoirAudit: false,
+    },
   },
 };
 
@@ -29,9 +53,7 @@ export const DESCRIPTIONS_ROLES: Readonly<Record<'gestionnaire' | 'operateur' | 
 
 // Own keys only: "constructor" or "__proto__" must not find Object.prototype members.
 function entree(role: unknown) {
-  return typeof role === 'string' && Object.hasOwn(TABLE_ROLES, role)
-    ? TABLE_ROLES[role as Role]
-    : TABLE_ROLES.lecteur;
+  return typeof role === 'string' && Object.hasOwn(TABLE_ROLES, role) ? TABLE_ROLES[role as Role] : TABLE_ROLES.lecteur;
 }
 
 export function droitsDuRole(role: unknown): Droits {

@@ -12,12 +12,14 @@ describe('liste des tombstones', () => {
     ['doublon dans le reçu : le dernier gagne', [], [t('a', '1'), t('a', '1', 'n')], ['a|1|n']],
     ['entrées non objets ignorées', [t('a', '1')], [null, 'x', 3, t('a', '2')], ['a|1|d', 'a|2|d']],
   ])('%s', (_cas, existante, recus, attendu) => {
-    expect(fusionnerListeTombstones(existante, recus).map((x) => `${x.table}|${x.id}|${x.deleted_at}`)).toEqual(attendu);
+    expect(fusionnerListeTombstones(existante, recus).map((x) => `${x.table}|${x.id}|${x.deleted_at}`)).toEqual(
+      attendu,
+    );
   });
 
   it('propriété : une entrée par couple, bornée, la valeur reçue en dernier gagne', () => {
     let graine = 12345;
-    const hasard = (n: number) => ((graine = (graine * 1103515245 + 12345) % 2147483648) % n);
+    const hasard = (n: number) => (graine = (graine * 1103515245 + 12345) % 2147483648) % n;
     const cle = (x: Tombstone) => `${x.table}|${x.id}`;
     for (let essai = 0; essai < 50; essai++) {
       const max = 1 + hasard(20);

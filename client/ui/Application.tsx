@@ -4,7 +4,14 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { IDENTITE } from '../model/catalogue';
 import { maintenant } from '../platform/horloge';
-import { lireComptes, lireIdSession, lireStructure, oublierSession, situationDemarrage, STRUCTURE_DEFAUT } from '../store';
+import {
+  lireComptes,
+  lireIdSession,
+  lireStructure,
+  oublierSession,
+  situationDemarrage,
+  STRUCTURE_DEFAUT,
+} from '../store';
 import type { Compte, Structure } from '../store/types';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from './affichage/preferences';
 import { appliquerTheme, lireTheme } from './affichage/theme';

@@ -30,7 +30,8 @@ struct ErreurArgument {
   std::string message;
 };
 
-const Json &argument(const Json &commande, const std::string &nom, const std::string &nomCommande, bool (Json::*type)() const noexcept) {
+const Json &argument(const Json &commande, const std::string &nom, const std::string &nomCommande,
+                     bool (Json::*type)() const noexcept) {
   const auto it = commande.find(nom);
   if (it == commande.end() || !((*it).*type)())
     throw ErreurArgument{"Argument « " + nom + " » manquant ou invalide pour " + nomCommande};

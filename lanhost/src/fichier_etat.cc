@@ -14,8 +14,10 @@ std::string nettoyerNomFichier(std::string_view nom, std::string_view defaut) {
     const auto o = static_cast<unsigned char>(c);
     const bool garde = (o >= 'a' && o <= 'z') || (o >= 'A' && o <= 'Z') || (o >= '0' && o <= '9') || o == ' ' ||
                        o == '_' || o == '-' || o == '.';
-    if (garde) r += c;
-    else if (o < 0x80 || o >= 0xC0) r += '_'; // one "_" per character, not per UTF-8 byte
+    if (garde)
+      r += c;
+    else if (o < 0x80 || o >= 0xC0)
+      r += '_'; // one "_" per character, not per UTF-8 byte
   }
   std::string_view v = rogner(r);
   while (!v.empty() && v.front() == '.') v.remove_prefix(1);

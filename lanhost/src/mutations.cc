@@ -96,8 +96,10 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
     record["cree_le"] = creeLe;
     record["modifie_le"] = horodatage;
     record["est_formation"] = false;
-    if (existant != entree.end()) *existant = record;
-    else entree.push_back(record);
+    if (existant != entree.end())
+      *existant = record;
+    else
+      entree.push_back(record);
 
     retirerMarqueurs(etat.tombstones, table, id);
     noterOperation(etat.applied_op_uuids, op);
@@ -118,7 +120,8 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
       it->second = std::move(reste);
     }
     retirerMarqueurs(etat.tombstones, table, id);
-    etat.tombstones.push_back(Json{{"deleted_at", horodatage}, {"deleted_by", utilisateur}, {"id", id}, {"table", table}});
+    etat.tombstones.push_back(
+        Json{{"deleted_at", horodatage}, {"deleted_by", utilisateur}, {"id", id}, {"table", table}});
     noterOperation(etat.applied_op_uuids, op);
     etat.mutations.push_back(
         Json{{"id", id}, {"op_uuid", op}, {"table", table}, {"type", "delete"}, {"utilisateur", utilisateur}});

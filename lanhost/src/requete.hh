@@ -20,7 +20,7 @@ struct Requete {
   std::string chemin;  // decoded
   std::string requete; // raw query, after the first "?"
   std::size_t longueur_contenu = 0;
-  std::string jeton;   // bearer token, "" when none
+  std::string jeton; // bearer token, "" when none
   std::string corps;
 };
 

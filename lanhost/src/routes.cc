@@ -13,9 +13,9 @@ struct Route {
 };
 
 constexpr Route ROUTES_API[] = {
-    {"GET", "/api/wifi/info", Cible::Info},           {"GET", "/api/wifi/salt", Cible::Salt},
-    {"POST", "/api/wifi/login", Cible::Login},        {"POST", "/api/wifi/logout", Cible::Logout},
-    {"GET", "/api/wifi/snapshot", Cible::Snapshot},   {"POST", "/api/wifi/rejoindre", Cible::Rejoindre},
+    {"GET", "/api/wifi/info", Cible::Info},         {"GET", "/api/wifi/salt", Cible::Salt},
+    {"POST", "/api/wifi/login", Cible::Login},      {"POST", "/api/wifi/logout", Cible::Logout},
+    {"GET", "/api/wifi/snapshot", Cible::Snapshot}, {"POST", "/api/wifi/rejoindre", Cible::Rejoindre},
     {"POST", "/api/wifi/mutate", Cible::Mutate},
 };
 

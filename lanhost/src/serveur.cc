@@ -83,7 +83,8 @@ ResultatDemarrage Serveur::demarrer(std::uint16_t port) {
   const unsigned fin = std::min(premier + NB_PORTS_ESSAYES, 65535u);
   std::optional<Socket> ecoute;
   std::string erreur;
-  for (unsigned p = premier; p < fin && !ecoute; ++p) ecoute = ouvrirEcoute(adresse, static_cast<std::uint16_t>(p), erreur);
+  for (unsigned p = premier; p < fin && !ecoute; ++p)
+    ecoute = ouvrirEcoute(adresse, static_cast<std::uint16_t>(p), erreur);
   if (!ecoute) ecoute = ouvrirEcoute(adresse, 0, erreur);
   if (!ecoute) return {false, "Impossible d'ouvrir le port Wi-Fi local : " + erreur};
   const auto lie = portLocal(*ecoute, erreur);
@@ -96,7 +97,8 @@ ResultatDemarrage Serveur::demarrer(std::uint16_t port) {
     m_rt.etat.ip = ip;
     m_rt.etat.port = *lie;
   }
-  auto statique = std::make_shared<const ContexteStatique>(ContexteStatique{m_source, m_rt.options().dossier_developpement});
+  auto statique =
+      std::make_shared<const ContexteStatique>(ContexteStatique{m_source, m_rt.options().dossier_developpement});
   m_rt.en_marche = true;
   try {
     m_ecoute = std::thread(&Serveur::boucleAcceptation, this, std::move(*ecoute), std::move(statique));

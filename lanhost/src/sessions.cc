@@ -127,8 +127,10 @@ void appliquerSnapshot(EtatHoteWifi &etat, const Json &snapshot) {
           it = std::find_if(entree.begin(), entree.end(), [&](const Json &e) {
             return e.is_object() && e.contains("id") && e["id"].is_string() && e["id"] == record["id"];
           });
-        if (it != entree.end()) *it = record;
-        else entree.push_back(record);
+        if (it != entree.end())
+          *it = record;
+        else
+          entree.push_back(record);
       } else if (type == "delete") {
         const std::string id = lireTexte(m, "id");
         Json reste = Json::array();
@@ -276,7 +278,8 @@ Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
   if (!compte) return refus(401, "Identifiant introuvable sur l'appareil maître.");
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
   const std::string pin = lireTexte(body, "pin_hash_hex");
-  if (pin.empty() || !secretCorrespond(lireTexte(*compte, "pin_hash_hex"), pin)) return refus(401, "Code PIN incorrect.");
+  if (pin.empty() || !secretCorrespond(lireTexte(*compte, "pin_hash_hex"), pin))
+    return refus(401, "Code PIN incorrect.");
   const std::string mdpStocke = lireTexte(*compte, "mot_de_passe_hash_hex");
   if (!mdpStocke.empty() && !egauxTempsConstant(mdpStocke, lireTexte(body, "mot_de_passe_hash_hex")))
     return refus(401, "Mot de passe incorrect.");

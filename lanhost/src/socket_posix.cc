@@ -4,10 +4,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace korval::lanhost {
@@ -113,7 +113,8 @@ std::optional<std::string> adresseSortante(const std::string &cible) {
   sockaddr_in locale{};
   locale.sin_family = AF_INET;
   if (::bind(fd(s), reinterpret_cast<const sockaddr *>(&locale), sizeof locale) != 0) return std::nullopt;
-  if (::connect(fd(s), reinterpret_cast<const sockaddr *>(&*destination), sizeof *destination) != 0) return std::nullopt;
+  if (::connect(fd(s), reinterpret_cast<const sockaddr *>(&*destination), sizeof *destination) != 0)
+    return std::nullopt;
   sockaddr_in a{};
   socklen_t l = sizeof a;
   if (::getsockname(fd(s), reinterpret_cast<sockaddr *>(&a), &l) != 0 || a.sin_family != AF_INET) return std::nullopt;

@@ -13,7 +13,7 @@ namespace korval::lanhost {
 inline constexpr std::string_view MARQUEUR_HOTE_WIFI = R"(<meta name="korval-wifi-host" content="1" />)";
 
 struct ContexteStatique {
-  SourceActifs source;                      // may be empty
+  SourceActifs source;                         // may be empty
   std::filesystem::path dossier_developpement; // empty: no fallback
 };
 

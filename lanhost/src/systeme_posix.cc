@@ -34,8 +34,10 @@ bool ecrireFichierPrive(const std::filesystem::path &chemin, std::string_view co
   while (ok && fait < contenu.size()) {
     const ssize_t n = ::write(fd, contenu.data() + fait, contenu.size() - fait);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else fait += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      fait += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;

@@ -38,20 +38,35 @@ std::size_t longueurSequence(std::string_view s, std::size_t i, std::size_t &inv
   if (b0 < 0x80) return 1;
   std::size_t n = 0;
   unsigned char bas = 0x80, haut = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
-  else if (b0 == 0xE0) n = 3, bas = 0xA0;
-  else if (b0 >= 0xE1 && b0 <= 0xEC) n = 3;
-  else if (b0 == 0xED) n = 3, haut = 0x9F;
-  else if (b0 >= 0xEE && b0 <= 0xEF) n = 3;
-  else if (b0 == 0xF0) n = 4, bas = 0x90;
-  else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
-  else if (b0 == 0xF4) n = 4, haut = 0x8F;
-  else return 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    n = 2;
+  else if (b0 == 0xE0)
+    n = 3, bas = 0xA0;
+  else if (b0 >= 0xE1 && b0 <= 0xEC)
+    n = 3;
+  else if (b0 == 0xED)
+    n = 3, haut = 0x9F;
+  else if (b0 >= 0xEE && b0 <= 0xEF)
+    n = 3;
+  else if (b0 == 0xF0)
+    n = 4, bas = 0x90;
+  else if (b0 >= 0xF1 && b0 <= 0xF3)
+    n = 4;
+  else if (b0 == 0xF4)
+    n = 4, haut = 0x8F;
+  else
+    return 0;
   for (std::size_t k = 1; k < n; ++k) {
-    if (i + k >= s.size()) { invalide = k; return 0; }
+    if (i + k >= s.size()) {
+      invalide = k;
+      return 0;
+    }
     const auto b = static_cast<unsigned char>(s[i + k]);
     const unsigned char lo = k == 1 ? bas : 0x80, hi = k == 1 ? haut : 0xBF;
-    if (b < lo || b > hi) { invalide = k; return 0; }
+    if (b < lo || b > hi) {
+      invalide = k;
+      return 0;
+    }
   }
   return n;
 }
@@ -177,7 +192,8 @@ bool egauxTempsConstant(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char difference = 0;
   for (std::size_t i = 0; i < a.size(); ++i)
-    difference = static_cast<unsigned char>(difference | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
+    difference =
+        static_cast<unsigned char>(difference | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
   return difference == 0;
 }
 
@@ -225,9 +241,12 @@ std::optional<Json> analyserCorps(std::string_view texte) {
   bool dansChaine = false, echappe = false;
   for (const char c : texte) {
     if (dansChaine) {
-      if (echappe) echappe = false;
-      else if (c == '\\') echappe = true;
-      else if (c == '"') dansChaine = false;
+      if (echappe)
+        echappe = false;
+      else if (c == '\\')
+        echappe = true;
+      else if (c == '"')
+        dansChaine = false;
     } else if (c == '"') {
       dansChaine = true;
     } else if (c == '[' || c == '{') {

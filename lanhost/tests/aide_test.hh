@@ -15,7 +15,8 @@ namespace korval::lanhost::test {
 // Delivers `entree` in chunks of at most `morceau` bytes, then reports the peer closed.
 class FluxMemoire final : public Flux {
 public:
-  explicit FluxMemoire(std::string entree, std::size_t morceau = 4096) : m_entree(std::move(entree)), m_morceau(morceau) {}
+  explicit FluxMemoire(std::string entree, std::size_t morceau = 4096)
+      : m_entree(std::move(entree)), m_morceau(morceau) {}
   std::ptrdiff_t lire(char *tampon, std::size_t taille) override {
     ++lectures;
     if (m_pos >= m_entree.size()) return 0;
@@ -57,17 +58,25 @@ inline Json snapshotDeBase() {
   Json neuf = compte("c-neuf", "neuf", "operateur");
   neuf["mot_de_passe_hash_hex"] = "mdp-c-neuf";
   neuf["premier_acces"] = true;
-  return Json{
-      {"app_nom", "KORVAL Santelia Pro"},
-      {"identifiant_paquet", "com.korval.santelia"},
-      {"structure", {{"nomOrganisme", "Clinique Espoir"}}},
-      {"comptes", {gest, compte("c-oper", "oper", "operateur"), compte("c-lect", "lect", "lecteur"), neuf,
-                   compte("c-parti", "parti", "operateur", false)}},
-      {"invitations", {{{"code", "123456"}, {"collaborateur_id", "c-oper"}, {"expire_le_ms", T0 + 900'000},
-                        {"identifiant", "oper"}, {"statut", "active"}}}},
-      {"tables", {{"patients_dossiers", {{{"cree_le", "2026-01-01T00:00:00.000Z"}, {"id", "p1"}, {"nom", "Mavoungou"},
-                                          {"version_enregistrement", 3}}}}}},
-      {"tombstones", Json::array()}};
+  return Json{{"app_nom", "KORVAL Santelia Pro"},
+              {"identifiant_paquet", "com.korval.santelia"},
+              {"structure", {{"nomOrganisme", "Clinique Espoir"}}},
+              {"comptes",
+               {gest, compte("c-oper", "oper", "operateur"), compte("c-lect", "lect", "lecteur"), neuf,
+                compte("c-parti", "parti", "operateur", false)}},
+              {"invitations",
+               {{{"code", "123456"},
+                 {"collaborateur_id", "c-oper"},
+                 {"expire_le_ms", T0 + 900'000},
+                 {"identifiant", "oper"},
+                 {"statut", "active"}}}},
+              {"tables",
+               {{"patients_dossiers",
+                 {{{"cree_le", "2026-01-01T00:00:00.000Z"},
+                   {"id", "p1"},
+                   {"nom", "Mavoungou"},
+                   {"version_enregistrement", 3}}}}}},
+              {"tombstones", Json::array()}};
 }
 
 struct Banc {
@@ -83,8 +92,9 @@ struct Banc {
   // Signs in and returns the token.
   std::string connecter(const std::string &identifiant, const std::string &id, std::string mdp = {}) {
     auto c = ctx();
-    const auto r = routeLogin(c, serialiser(Json{{"identifiant", identifiant}, {"pin_hash_hex", "pin-" + id},
-                                                 {"mot_de_passe_hash_hex", mdp}}));
+    const auto r = routeLogin(
+        c,
+        serialiser(Json{{"identifiant", identifiant}, {"pin_hash_hex", "pin-" + id}, {"mot_de_passe_hash_hex", mdp}}));
     return Json::parse(r.corps).value("token", std::string());
   }
 };

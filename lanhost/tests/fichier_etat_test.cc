@@ -62,7 +62,7 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   ASSERT_TRUE(texte);
   EXPECT_EQ(*texte, contenuFichierEtat(b.etat));
   EXPECT_TRUE(texte->starts_with(R"({"applied_op_uuids":["a","b"],"revision":7,"sessions":[{"compte_id")")) << *texte;
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(chemin.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(std::filesystem::exists(chemin.string() + ".tmp"));
@@ -83,8 +83,7 @@ TEST(FichierEtat, ChargementMembreParMembre) {
   const auto ecrire = [&](const std::string &t) { std::ofstream(chemin, std::ios::trunc) << t; };
   const std::int64_t heure = 3'600'000;
   const Json sessions = Json::array({Json{{"token", "23h"}, {"expire_le_ms", T0 + heure}},
-                                     Json{{"token", "25h"}, {"expire_le_ms", T0 - heure}},
-                                     Json{{"token", "sans"}},
+                                     Json{{"token", "25h"}, {"expire_le_ms", T0 - heure}}, Json{{"token", "sans"}},
                                      Json{{"token", "rev"}, {"expire_le_ms", T0 + heure}, {"revoquee", true}}});
   ecrire(serialiser(Json{{"applied_op_uuids", Json::array({"a", 7, "b"})}, {"revision", 40}, {"sessions", sessions}}));
   EtatHoteWifi e;

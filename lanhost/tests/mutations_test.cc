@@ -22,7 +22,8 @@ protected:
     return accepterChangement(c, jeton, serialiser(corps));
   }
   Reponse upsert(const std::string &op, Json record, std::optional<Json> base = {}, Json force = false) {
-    Json corps{{"type", "upsert"}, {"table", "patients_dossiers"}, {"op_uuid", op}, {"record", record}, {"force", force}};
+    Json corps{
+        {"type", "upsert"}, {"table", "patients_dossiers"}, {"op_uuid", op}, {"record", record}, {"force", force}};
     if (base) corps["base_version"] = *base;
     return envoyer(gest, corps);
   }
@@ -49,9 +50,8 @@ TEST_F(Changements, RegleDeVersion) {
     int code;
     int version;
   } cas[] = {
-      {Json(3), false, 200, 4}, {Json(2), false, 409, 3}, {Json(2), true, 200, 4},
-      {Json(7), false, 200, 8}, {std::nullopt, false, 200, 4}, {Json(2), "true", 409, 3},
-      {Json("2"), false, 200, 4}, // not an integer: no base
+      {Json(3), false, 200, 4},      {Json(2), false, 409, 3},  {Json(2), true, 200, 4},    {Json(7), false, 200, 8},
+      {std::nullopt, false, 200, 4}, {Json(2), "true", 409, 3}, {Json("2"), false, 200, 4}, // not an integer: no base
   };
   int n = 0;
   for (const auto &k : cas) {
@@ -76,24 +76,31 @@ TEST_F(Changements, RegleDeVersion) {
 
 TEST_F(Changements, TamponnageDeLEnregistrement) {
   b.maintenant = T0;
-  auto r = upsert("o-nouveau", Json{{"id", "p9"}, {"est_exemple", true}, {"est_formation", true}, {"version_enregistrement", 40}}, Json(12));
+  auto r = upsert("o-nouveau",
+                  Json{{"id", "p9"}, {"est_exemple", true}, {"est_formation", true}, {"version_enregistrement", 40}},
+                  Json(12));
   ASSERT_EQ(r.code, 200);
-  EXPECT_EQ(Json::parse(r.corps),
-            Json::parse(R"({"ok":true,"record":{"cree_le":"2026-03-09T07:05:01.042Z","est_exemple":true,"est_formation":false,)"
-                        R"("id":"p9","modifie_le":"2026-03-09T07:05:01.042Z","op_uuid":"o-nouveau","version_enregistrement":1},"revision":3})"));
+  EXPECT_EQ(
+      Json::parse(r.corps),
+      Json::parse(
+          R"({"ok":true,"record":{"cree_le":"2026-03-09T07:05:01.042Z","est_exemple":true,"est_formation":false,)"
+          R"("id":"p9","modifie_le":"2026-03-09T07:05:01.042Z","op_uuid":"o-nouveau","version_enregistrement":1},"revision":3})"));
 
   b.maintenant = T0 + 60'000;
   r = upsert("o-edition", Json{{"id", "p1"}, {"prenom", "Jean"}, {"cree_le", "autre"}});
   const Json &p1 = patient("p1");
   EXPECT_EQ(p1["cree_le"], "2026-01-01T00:00:00.000Z"); // the host keeps its creation time
   EXPECT_EQ(p1["modifie_le"], "2026-03-09T07:06:01.042Z");
-  EXPECT_FALSE(p1.contains("nom"));                      // members the device left out disappear
+  EXPECT_FALSE(p1.contains("nom")); // members the device left out disappear
   EXPECT_EQ(p1["prenom"], "Jean");
   EXPECT_EQ(b.ecritures, 2);
   const Json tirage = tirerChangements(b.etat, b.maintenant);
   ASSERT_EQ(tirage["mutations"].size(), 2u);
-  EXPECT_EQ(tirage["mutations"][1], (Json{{"op_uuid", "o-edition"}, {"record", p1}, {"table", "patients_dossiers"},
-                                          {"type", "upsert"}, {"utilisateur", "Gest.A"}}));
+  EXPECT_EQ(tirage["mutations"][1], (Json{{"op_uuid", "o-edition"},
+                                          {"record", p1},
+                                          {"table", "patients_dossiers"},
+                                          {"type", "upsert"},
+                                          {"utilisateur", "Gest.A"}}));
 }
 
 TEST_F(Changements, OperationRejoueeAppliqueeUneFois) {
@@ -109,10 +116,17 @@ TEST_F(Changements, OperationRejoueeAppliqueeUneFois) {
 
 TEST_F(Changements, SuppressionEtMarqueurs) {
   b.maintenant = T0;
-  auto r = envoyer(gest, Json{{"type", "delete"}, {"table", "patients_dossiers"}, {"op_uuid", "d1"}, {"id", "inexistant"}});
+  auto r =
+      envoyer(gest, Json{{"type", "delete"}, {"table", "patients_dossiers"}, {"op_uuid", "d1"}, {"id", "inexistant"}});
   EXPECT_EQ(r.corps, R"({"ok":true,"revision":3})");
-  EXPECT_EQ(b.etat.tombstones, Json::parse(R"([{"deleted_at":"2026-03-09T07:05:01.042Z","deleted_by":"Gest.A","id":"inexistant","table":"patients_dossiers"}])"));
-  EXPECT_EQ(b.etat.mutations[0], Json::parse(R"({"id":"inexistant","op_uuid":"d1","table":"patients_dossiers","type":"delete","utilisateur":"Gest.A"})"));
+  EXPECT_EQ(
+      b.etat.tombstones,
+      Json::parse(
+          R"([{"deleted_at":"2026-03-09T07:05:01.042Z","deleted_by":"Gest.A","id":"inexistant","table":"patients_dossiers"}])"));
+  EXPECT_EQ(
+      b.etat.mutations[0],
+      Json::parse(
+          R"({"id":"inexistant","op_uuid":"d1","table":"patients_dossiers","type":"delete","utilisateur":"Gest.A"})"));
   envoyer(gest, Json{{"type", "delete"}, {"table", "patients_dossiers"}, {"op_uuid", "d2"}, {"id", "inexistant"}});
   EXPECT_EQ(b.etat.tombstones.size(), 1u); // replaced, not doubled
   envoyer(gest, Json{{"type", "delete"}, {"table", "absente"}, {"op_uuid", "d3"}, {"id", "x"}});
@@ -131,15 +145,20 @@ TEST_F(Changements, RolesEtParametresDansLOrdre) {
     std::uint16_t code;
     const char *message;
   } cas[] = {
-      {&lect, R"({"type":"upsert","table":"t","op_uuid":"x","record":{"id":"a"}})", 403, "Rôle Lecteur : accès strictement en lecture seule."},
+      {&lect, R"({"type":"upsert","table":"t","op_uuid":"x","record":{"id":"a"}})", 403,
+       "Rôle Lecteur : accès strictement en lecture seule."},
       {&lect, "pas du json", 403, "Rôle Lecteur : accès strictement en lecture seule."},
-      {&oper, R"({"type":"delete","table":"t","op_uuid":"x","id":"a"})", 403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
-      {&oper, R"({"type":"delete","table":"","op_uuid":""})", 403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {&oper, R"({"type":"delete","table":"t","op_uuid":"x","id":"a"})", 403,
+       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {&oper, R"({"type":"delete","table":"","op_uuid":""})", 403,
+       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
       {&oper, "pas du json", 400, "Paramètres de mutation incomplets (table/op_uuid)."},
-      {&oper, R"({"type":"upsert","table":"t","record":{"id":"a"}})", 400, "Paramètres de mutation incomplets (table/op_uuid)."},
+      {&oper, R"({"type":"upsert","table":"t","record":{"id":"a"}})", 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
       {&oper, R"({"type":"UPSERT","table":"t","op_uuid":"x"})", 400, "Type de mutation inconnu."},
       {&oper, R"({"type":"upsert","table":"t","op_uuid":"x","record":[1]})", 400, "Enregistrement manquant."},
-      {&oper, R"({"type":"upsert","table":"t","op_uuid":"x","record":{"id":5}})", 400, "Identifiant d'enregistrement manquant."},
+      {&oper, R"({"type":"upsert","table":"t","op_uuid":"x","record":{"id":5}})", 400,
+       "Identifiant d'enregistrement manquant."},
       {&gest, R"({"type":"delete","table":"t","op_uuid":"x","id":""})", 400, "Identifiant à supprimer manquant."},
   };
   const auto revision = b.etat.revision;
@@ -151,7 +170,8 @@ TEST_F(Changements, RolesEtParametresDansLOrdre) {
   EXPECT_TRUE(b.etat.applied_op_uuids.empty());
   EXPECT_EQ(b.etat.revision, revision);
   EXPECT_EQ(b.ecritures, 0);
-  EXPECT_EQ(envoyer(oper, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "x"}, {"record", {{"id", "a"}}}}).code, 200);
+  EXPECT_EQ(envoyer(oper, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "x"}, {"record", {{"id", "a"}}}}).code,
+            200);
 }
 
 TEST_F(Changements, RoleChangeParUnePublication) {
@@ -163,12 +183,18 @@ TEST_F(Changements, RoleChangeParUnePublication) {
                 "Rôle Lecteur : accès strictement en lecture seule.");
   snap["comptes"][0].erase("role"); // no role text counts as a reader here
   appliquerSnapshot(b.etat, snap);
-  EXPECT_EQ(envoyer(gest, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "c"}, {"record", {{"id", "z"}}}}).code, 403);
+  EXPECT_EQ(envoyer(gest, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "c"}, {"record", {{"id", "z"}}}}).code,
+            403);
 }
 
 TEST_F(Changements, ListeDesOperationsBornee) {
   for (int i = 0; i <= 1000; ++i)
-    ASSERT_EQ(envoyer(oper, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op" + std::to_string(i)}, {"record", {{"id", "r"}}}}).code, 200);
+    ASSERT_EQ(
+        envoyer(
+            oper,
+            Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op" + std::to_string(i)}, {"record", {{"id", "r"}}}})
+            .code,
+        200);
   ASSERT_EQ(b.etat.applied_op_uuids.size(), 1000u);
   EXPECT_EQ(b.etat.applied_op_uuids.front(), "op1");
   EXPECT_EQ(b.etat.applied_op_uuids.back(), "op1000");
@@ -187,13 +213,17 @@ TEST_F(Changements, Tirage) {
   EXPECT_TRUE(premier["comptes_maj"].is_null());
   EXPECT_EQ(premier["sessions"].size(), 3u);
   const std::string second = serialiser(tirerChangements(b.etat, b.maintenant));
-  EXPECT_TRUE(second.starts_with(R"({"comptes_maj":null,"invitations_maj":null,"mutations":[],"revision":3,"sessions":[{)")) << second;
+  EXPECT_TRUE(
+      second.starts_with(R"({"comptes_maj":null,"invitations_maj":null,"mutations":[],"revision":3,"sessions":[{)"))
+      << second;
   EXPECT_EQ(b.ecritures, 1); // the pull writes nothing
 }
 
 TEST_F(Changements, TableQuiNEstPasUnTableau) {
   b.etat.tables["bizarre"] = Json{{"a", 1}};
-  EXPECT_EQ(envoyer(oper, Json{{"type", "upsert"}, {"table", "bizarre"}, {"op_uuid", "z"}, {"record", {{"id", "r"}}}}).code, 200);
+  EXPECT_EQ(
+      envoyer(oper, Json{{"type", "upsert"}, {"table", "bizarre"}, {"op_uuid", "z"}, {"record", {{"id", "r"}}}}).code,
+      200);
   ASSERT_TRUE(b.etat.tables["bizarre"].is_array());
   EXPECT_EQ(b.etat.tables["bizarre"][0]["id"], "r");
 }

@@ -24,8 +24,8 @@ TEST(LireRequete, LigneDeRequeteEtChemin) {
 }
 
 TEST(LireRequete, EnteteIncompletOuInvalideNeDonneRien) {
-  EXPECT_FALSE(lire("GET\r\n\r\n"));                 // no target
-  EXPECT_FALSE(lire("\r\n\r\n"));                    // empty request line
+  EXPECT_FALSE(lire("GET\r\n\r\n"));                   // no target
+  EXPECT_FALSE(lire("\r\n\r\n"));                      // empty request line
   EXPECT_FALSE(lire("GET / HTTP/1.1\r\nHost: h\r\n")); // peer closes before the blank line
   EXPECT_FALSE(lire(""));
 }
@@ -45,10 +45,16 @@ TEST(LireRequete, LongueurDeContenu) {
   const struct {
     const char *valeur;
     std::size_t attendu;
-  } cas[] = {{"12", 12},       {"+12", 12},         {"", 0},
-             {"+", 0},         {"-1", 0},           {"1 2", 0},
-             {"12a", 0},       {"10000000", TAILLE_MAX_CORPS},
-             {"18446744073709551615", TAILLE_MAX_CORPS}, {"18446744073709551616", 0}};
+  } cas[] = {{"12", 12},
+             {"+12", 12},
+             {"", 0},
+             {"+", 0},
+             {"-1", 0},
+             {"1 2", 0},
+             {"12a", 0},
+             {"10000000", TAILLE_MAX_CORPS},
+             {"18446744073709551615", TAILLE_MAX_CORPS},
+             {"18446744073709551616", 0}};
   for (const auto &c : cas) EXPECT_EQ(lireLongueurContenu(c.valeur), c.attendu) << c.valeur;
 }
 
@@ -75,8 +81,8 @@ TEST(LireRequete, JetonPorteur) {
 
 TEST(LireRequete, CorpsCoupeALaLongueurAnnoncee) {
   EXPECT_EQ(lire("POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcdef")->corps, "abc");
-  EXPECT_EQ(lire("POST / HTTP/1.1\r\n\r\nabcdef")->corps, "");                         // no length: ignored
-  EXPECT_EQ(lire("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc")->corps, "abc");   // shorter: what arrived
+  EXPECT_EQ(lire("POST / HTTP/1.1\r\n\r\nabcdef")->corps, "");                               // no length: ignored
+  EXPECT_EQ(lire("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc")->corps, "abc");         // shorter: what arrived
   EXPECT_EQ(lire("POST / HTTP/1.1\r\nContent-Length: 6\r\n\r\nabcdef", 1)->corps, "abcdef"); // byte by byte
   EXPECT_EQ(lire("POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 4\r\n\r\nabcdef")->corps, "abcd");
 }
@@ -91,8 +97,7 @@ TEST(LireRequete, CorpsPlafonne) {
 TEST(DecoderComposantUrl, Cas) {
   const struct {
     const char *entree, *attendu;
-  } cas[] = {{"%41", "A"},          {"%4", "%4"},      {"%zz1", "%zz1"}, {"a+b", "a b"},
-             {"%2B", "+"},          {"%C3%A9", "é"},   {"%FF", "\uFFFD"}, {"100%", "100%"},
-             {"%%41", "%A"}};
+  } cas[] = {{"%41", "A"},    {"%4", "%4"},      {"%zz1", "%zz1"}, {"a+b", "a b"}, {"%2B", "+"},
+             {"%C3%A9", "é"}, {"%FF", "\uFFFD"}, {"100%", "100%"}, {"%%41", "%A"}};
   for (const auto &c : cas) EXPECT_EQ(decoderComposantUrl(c.entree), c.attendu) << c.entree;
 }

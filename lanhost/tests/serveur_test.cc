@@ -128,7 +128,8 @@ protected:
   }
   ReponseHttp requete(const std::string &brut) { return decouper(echanger(port, brut)); }
   ReponseHttp post(const std::string &chemin, const std::string &corps, const std::string &jeton = {}) {
-    std::string brut = "POST " + chemin + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(corps.size()) + "\r\n";
+    std::string brut =
+        "POST " + chemin + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(corps.size()) + "\r\n";
     if (!jeton.empty()) brut += "Authorization: Bearer " + jeton + "\r\n";
     return requete(brut + "\r\n" + corps);
   }
@@ -138,7 +139,10 @@ protected:
     return requete(brut + "\r\n");
   }
   std::string connecter() {
-    return Json::parse(post("/api/wifi/login", R"({"identifiant":"gest.a","pin_hash_hex":"pin-c-gest","mot_de_passe_hash_hex":"mdp-c-gest"})").corps)
+    return Json::parse(
+               post("/api/wifi/login",
+                    R"({"identifiant":"gest.a","pin_hash_hex":"pin-c-gest","mot_de_passe_hash_hex":"mdp-c-gest"})")
+                   .corps)
         .value("token", "");
   }
 };
@@ -150,7 +154,8 @@ TEST_F(Serveur_, EnteteExactEtJsonOrdonne) {
   const std::string corps =
       R"({"app_nom":"KORVAL Santelia Pro","app_version":"1.2.0","mode_principal":true,"revision":2,"structure_nom":"Clinique Espoir"})";
   EXPECT_EQ(brut, "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                      std::to_string(corps.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + corps);
+                      std::to_string(corps.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
+                      corps);
   EXPECT_EQ(requete("get /api/wifi/info HTTP/1.1\r\n\r\n").code, 200);
 }
 
@@ -163,7 +168,8 @@ TEST_F(Serveur_, MethodesEtPagesStatiques) {
   EXPECT_EQ(refus.corps, "Method Not Allowed");
   EXPECT_EQ(post("/api/wifi/info", "").code, 405);
 
-  const std::string avecMarqueur = "<html><head><meta name=\"korval-wifi-host\" content=\"1\" /></head><body>K</body></html>";
+  const std::string avecMarqueur =
+      "<html><head><meta name=\"korval-wifi-host\" content=\"1\" /></head><body>K</body></html>";
   for (const char *chemin : {"/api/wifi/mutate", "/rejoindre-equipe?invite=123456", "/equipe/liste"}) {
     const auto r = get(chemin);
     EXPECT_EQ(r.code, 200) << chemin;
@@ -194,10 +200,14 @@ TEST_F(Serveur_, ParcoursCompletDUnAppareil) {
   EXPECT_EQ(snap.corps.find("pin_hash_hex"), std::string::npos);
   EXPECT_EQ(snap.corps.find("sel_hex"), std::string::npos);
 
-  const auto r = post("/api/wifi/mutate", R"({"type":"upsert","table":"patients_dossiers","op_uuid":"o1","base_version":2,"record":{"id":"p1"}})", jeton);
+  const auto r = post(
+      "/api/wifi/mutate",
+      R"({"type":"upsert","table":"patients_dossiers","op_uuid":"o1","base_version":2,"record":{"id":"p1"}})", jeton);
   EXPECT_EQ(r.code, 409);
   EXPECT_EQ(r.ligne, "HTTP/1.1 409 Conflict");
-  const auto ok = post("/api/wifi/mutate", R"({"type":"upsert","table":"patients_dossiers","op_uuid":"o1","base_version":3,"record":{"id":"p1"}})", jeton);
+  const auto ok = post(
+      "/api/wifi/mutate",
+      R"({"type":"upsert","table":"patients_dossiers","op_uuid":"o1","base_version":3,"record":{"id":"p1"}})", jeton);
   EXPECT_EQ(ok.code, 200) << ok.corps;
 
   const auto tirage = tirer_mutations_wifi(*rt);
@@ -215,7 +225,7 @@ TEST_F(Serveur_, ParcoursCompletDUnAppareil) {
   EXPECT_EQ(get("/api/wifi/snapshot", jeton).corps, R"({"erreur":"Session révoquée par le Propriétaire.","ok":false})");
   const auto fichier = cheminFichierEtat(dossier.chemin, "com.korval.santelia");
   EXPECT_NE(lireFichier(fichier).value_or("").find(R"("revoquee":true)"), std::string::npos);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(fichier.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -223,7 +233,8 @@ TEST_F(Serveur_, ParcoursCompletDUnAppareil) {
 TEST_F(Serveur_, InactiviteParLHorloge) {
   const std::string jeton = connecter();
   horloge += 300'001;
-  EXPECT_EQ(Json::parse(get("/api/wifi/snapshot", jeton).corps)["erreur"], "Session expirée après 5 minutes d'inactivité.");
+  EXPECT_EQ(Json::parse(get("/api/wifi/snapshot", jeton).corps)["erreur"],
+            "Session expirée après 5 minutes d'inactivité.");
 }
 
 TEST_F(Serveur_, CorpsPlafonneSurLeReseau) {
@@ -232,8 +243,8 @@ TEST_F(Serveur_, CorpsPlafonneSurLeReseau) {
   const std::string debut = R"({"type":"upsert","table":"t","op_uuid":"gros","record":{"id":"g","x":")";
   std::string corps = debut + std::string(TAILLE_MAX_CORPS - debut.size() - 3, 'a') + "\"}}";
   ASSERT_EQ(corps.size(), TAILLE_MAX_CORPS);
-  const std::string brut = "POST /api/wifi/mutate HTTP/1.1\r\nContent-Length: 10000000\r\nAuthorization: Bearer " + jeton +
-                           "\r\n\r\n" + corps;
+  const std::string brut = "POST /api/wifi/mutate HTTP/1.1\r\nContent-Length: 10000000\r\nAuthorization: Bearer " +
+                           jeton + "\r\n\r\n" + corps;
   const auto r = decouper(echanger(port, brut));
   EXPECT_EQ(r.code, 200);
   EXPECT_EQ(Json::parse(r.corps)["record"]["x"].get<std::string>().size(), corps.size() - debut.size() - 3);
@@ -294,7 +305,8 @@ TEST_F(Serveur_, SessionsSurviventAUnRedemarrageDuShell) {
   rt.reset();
   rt = std::make_unique<WifiRuntime>(options());
   demarrer(serialiser(snapshotDeBase()));
-  EXPECT_EQ(Json::parse(get("/api/wifi/snapshot", jeton).corps)["erreur"], "Session expirée après 5 minutes d'inactivité.");
+  EXPECT_EQ(Json::parse(get("/api/wifi/snapshot", jeton).corps)["erreur"],
+            "Session expirée après 5 minutes d'inactivité.");
 }
 
 TEST_F(Serveur_, CommandesDePublication) {
@@ -311,14 +323,16 @@ TEST(AdresseLocale, Choix) {
   // A loopback route yields a 127.x address, which is never shown.
   EXPECT_EQ(choisirAdresseLocale({"127.0.0.1:9", "pas-une-adresse", "127.0.0.2:80"}), "127.0.0.1");
   for (const char *ip : {"192.168.1.20", "10.0.0.5", "172.16.3.4"}) EXPECT_TRUE(adresseUtilisable(ip)) << ip;
-  for (const char *ip : {"0.0.0.0", "127.0.1.1", "169.254.10.1", "::1", "1.2.3", "300.1.1.1"}) EXPECT_FALSE(adresseUtilisable(ip)) << ip;
+  for (const char *ip : {"0.0.0.0", "127.0.1.1", "169.254.10.1", "::1", "1.2.3", "300.1.1.1"})
+    EXPECT_FALSE(adresseUtilisable(ip)) << ip;
 }
 
 TEST(Runtime, ParDefautEtDestructionPendantUneConnexion) {
   WifiRuntime defaut; // the shell's construction: stopped, product options
   EXPECT_EQ(defaut.options().adresse_ecoute, "0.0.0.0");
   EXPECT_EQ(defaut.options().cibles_sondage, CIBLES_SONDAGE_ADRESSE);
-  EXPECT_EQ(*etat_serveur_wifi(defaut).valeur, R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":1,"sessions":[],"url_base":""})");
+  EXPECT_EQ(*etat_serveur_wifi(defaut).valeur,
+            R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":1,"sessions":[],"url_base":""})");
 
   // Destroying the runtime while a device holds a half-sent request waits for its thread.
   OptionsRuntime o;

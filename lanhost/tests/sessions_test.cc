@@ -16,8 +16,9 @@ void attendreRefus(const Reponse &r, std::uint16_t code, const std::string &mess
 
 TEST(Info, SansStructureNiJeton) {
   EtatHoteWifi etat;
-  EXPECT_EQ(routeInfo(etat).corps,
-            R"({"app_nom":"KORVAL","app_version":"1.2.0","mode_principal":true,"revision":1,"structure_nom":"Mon Entreprise"})");
+  EXPECT_EQ(
+      routeInfo(etat).corps,
+      R"({"app_nom":"KORVAL","app_version":"1.2.0","mode_principal":true,"revision":1,"structure_nom":"Mon Entreprise"})");
   Banc b;
   EXPECT_EQ(corps(routeInfo(b.etat))["structure_nom"], "Clinique Espoir");
 }
@@ -27,7 +28,8 @@ TEST(Sel, RechercheEtRefus) {
   auto r = routeSalt(b.etat, "x=1&identifiant=%20GEST.a%20&identifiant=oper");
   EXPECT_EQ(r.corps, R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"sel-c-gest"})");
   EXPECT_EQ(corps(routeSalt(b.etat, "identifiant&identifiant=neuf"))["premier_acces"], true);
-  attendreRefus(routeSalt(b.etat, "identifiant=inconnu"), 404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+  attendreRefus(routeSalt(b.etat, "identifiant=inconnu"), 404,
+                "Identifiant collaborateur introuvable sur l'appareil maître.");
   attendreRefus(routeSalt(b.etat, ""), 404, "Identifiant collaborateur introuvable sur l'appareil maître.");
   attendreRefus(routeSalt(b.etat, "identifiant=parti"), 403, "Ce compte a été révoqué par le Propriétaire.");
 }
@@ -89,13 +91,17 @@ TEST(Connexion, Refus) {
     const char *message;
   } cas[] = {
       {R"({"identifiant":"personne","pin_hash_hex":"x"})", 401, "Identifiant introuvable sur l'appareil maître."},
-      {R"({"identifiant":"parti","pin_hash_hex":"pin-c-parti"})", 403, "Ce compte collaborateur a été révoqué par le Propriétaire."},
+      {R"({"identifiant":"parti","pin_hash_hex":"pin-c-parti"})", 403,
+       "Ce compte collaborateur a été révoqué par le Propriétaire."},
       {R"({"identifiant":"oper","pin_hash_hex":""})", 401, "Code PIN incorrect."},
       {R"({"identifiant":"oper","pin_hash_hex":"PIN-C-OPER"})", 401, "Code PIN incorrect."},
-      {R"({"identifiant":"gest.a","pin_hash_hex":"pin-c-gest","mot_de_passe_hash_hex":"faux"})", 401, "Mot de passe incorrect."},
+      {R"({"identifiant":"gest.a","pin_hash_hex":"pin-c-gest","mot_de_passe_hash_hex":"faux"})", 401,
+       "Mot de passe incorrect."},
       {R"({"identifiant":"gest.a","pin_hash_hex":"pin-c-gest"})", 401, "Mot de passe incorrect."},
       {R"({"identifiant":"neuf","pin_hash_hex":"pin-c-neuf","mot_de_passe_hash_hex":"mdp-c-neuf","nouveau_sel_hex":"s2","nouveau_pin_hash_hex":"p2"})",
-       400, "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau PIN à 6 chiffres."},
+       400,
+       "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau PIN à "
+       "6 chiffres."},
   };
   const Json avant = b.etat.comptes;
   for (const auto &k : cas) attendreRefus(routeLogin(c, k.corps), k.code, k.message);
@@ -109,8 +115,9 @@ TEST(Connexion, SessionCreeeEtReponse) {
   Banc b;
   auto c = b.ctx();
   // No stored password: whatever password hash is sent is ignored.
-  const auto r = routeLogin(c, R"({"identifiant":" OPER ","pin_hash_hex":"pin-c-oper","mot_de_passe_hash_hex":"zz",)"
-                               R"("device_label":"Téléphone de l'accueil — Android avec un libellé vraiment très long qui dépasse"})");
+  const auto r = routeLogin(
+      c, R"({"identifiant":" OPER ","pin_hash_hex":"pin-c-oper","mot_de_passe_hash_hex":"zz",)"
+         R"("device_label":"Téléphone de l'accueil — Android avec un libellé vraiment très long qui dépasse"})");
   ASSERT_EQ(r.code, 200) << r.corps;
   const Json j = corps(r);
   EXPECT_EQ(j["compte"], compteSansSecrets(b.etat.comptes[1]));
@@ -128,8 +135,8 @@ TEST(Connexion, SessionCreeeEtReponse) {
   EXPECT_EQ(s["expire_le_ms"], T0 + 86'400'000);
   EXPECT_EQ(s["revoquee"], false);
   EXPECT_EQ(s["role"], "operateur");
-  EXPECT_EQ(s["device_label"], premiersCaracteres(
-      "Téléphone de l'accueil — Android avec un libellé vraiment très long qui dépasse", 80));
+  EXPECT_EQ(s["device_label"],
+            premiersCaracteres("Téléphone de l'accueil — Android avec un libellé vraiment très long qui dépasse", 80));
   EXPECT_EQ(s["device_label"].get<std::string>().substr(0, 11), "Téléphone");
   EXPECT_EQ(b.ecritures, 1);
 
@@ -142,8 +149,9 @@ TEST(Connexion, SessionCreeeEtReponse) {
 TEST(Connexion, PremierAccesRemplaceLesSecretsJusquAuTirage) {
   Banc b;
   auto c = b.ctx();
-  const auto r = routeLogin(c, R"({"identifiant":"neuf","pin_hash_hex":"pin-c-neuf","mot_de_passe_hash_hex":"mdp-c-neuf",)"
-                               R"("nouveau_sel_hex":"s2","nouveau_pin_hash_hex":"p2","nouveau_mdp_hash_hex":"m2"})");
+  const auto r =
+      routeLogin(c, R"({"identifiant":"neuf","pin_hash_hex":"pin-c-neuf","mot_de_passe_hash_hex":"mdp-c-neuf",)"
+                    R"("nouveau_sel_hex":"s2","nouveau_pin_hash_hex":"p2","nouveau_mdp_hash_hex":"m2"})");
   ASSERT_EQ(r.code, 200) << r.corps;
   EXPECT_EQ(corps(r)["compte"]["premier_acces"], false);
   EXPECT_FALSE(corps(r)["compte"].contains("mot_de_passe_hash_hex"));
@@ -151,7 +159,9 @@ TEST(Connexion, PremierAccesRemplaceLesSecretsJusquAuTirage) {
 
   appliquerSnapshot(b.etat, snapshotDeBase()); // the principal has not pulled yet
   EXPECT_EQ(b.etat.comptes[3]["sel_hex"], "s2");
-  EXPECT_EQ(routeLogin(c, R"({"identifiant":"neuf","pin_hash_hex":"pin-c-neuf","mot_de_passe_hash_hex":"mdp-c-neuf"})").code, 401);
+  EXPECT_EQ(
+      routeLogin(c, R"({"identifiant":"neuf","pin_hash_hex":"pin-c-neuf","mot_de_passe_hash_hex":"mdp-c-neuf"})").code,
+      401);
   EXPECT_EQ(routeLogin(c, R"({"identifiant":"neuf","pin_hash_hex":"p2","mot_de_passe_hash_hex":"m2"})").code, 200);
   EXPECT_EQ(routeSalt(b.etat, "identifiant=neuf").corps,
             R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"s2"})");
@@ -265,9 +275,16 @@ TEST(Publication, RejoueLesChangementsNonTires) {
   Banc b;
   const std::string jeton = b.connecter("gest.a", "c-gest", "mdp-c-gest");
   auto c = b.ctx();
-  ASSERT_EQ(accepterChangement(c, jeton, R"({"type":"upsert","table":"rdv","op_uuid":"o1","record":{"id":"r1"}})").code, 200);
-  ASSERT_EQ(accepterChangement(c, jeton, R"({"type":"upsert","table":"patients_dossiers","op_uuid":"o2","record":{"id":"p1","nom":"Neuf"}})").code, 200);
-  ASSERT_EQ(accepterChangement(c, jeton, R"({"type":"delete","table":"patients_dossiers","op_uuid":"o3","id":"p2"})").code, 200);
+  ASSERT_EQ(accepterChangement(c, jeton, R"({"type":"upsert","table":"rdv","op_uuid":"o1","record":{"id":"r1"}})").code,
+            200);
+  ASSERT_EQ(
+      accepterChangement(
+          c, jeton, R"({"type":"upsert","table":"patients_dossiers","op_uuid":"o2","record":{"id":"p1","nom":"Neuf"}})")
+          .code,
+      200);
+  ASSERT_EQ(
+      accepterChangement(c, jeton, R"({"type":"delete","table":"patients_dossiers","op_uuid":"o3","id":"p2"})").code,
+      200);
 
   Json snap = snapshotDeBase();
   snap["tables"]["patients_dossiers"].push_back(Json{{"id", "p2"}});

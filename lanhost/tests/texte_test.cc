@@ -10,8 +10,11 @@ TEST(Texte, Utf8InvalideRemplaceParSousPartieMaximale) {
   } cas[] = {
       {"abc", "abc"},
       {"\xC3\xA9t\xC3\xA9", "été"},
-      {"a\xFF" "b", "a\uFFFD" "b"},
-      {"\xE2\x82", "\uFFFD"},          // truncated 3-byte sequence: one replacement
+      {"a\xFF"
+       "b",
+       "a\uFFFD"
+       "b"},
+      {"\xE2\x82", "\uFFFD"},                 // truncated 3-byte sequence: one replacement
       {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"}, // surrogate: every byte
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };

@@ -62,14 +62,12 @@ int demarrer() {
     pont->recevoir(message, std::move(repondre));
   };
   c.page_chargee = [&] {
-    if (!script_test || script_lance)
-      return;
+    if (!script_test || script_lance) return;
     script_lance = true;
     vue->evaluer(script_test, [&](bool ok, std::string resultat) {
-      std::cout << "KORVAL_TEST_RESULTAT "
-                << (ok ? resultat : nlohmann::json({{"erreur", resultat}}).dump()) << std::endl;
-      if (!garder)
-        vue->quitter(ok ? 0 : 3);
+      std::cout << "KORVAL_TEST_RESULTAT " << (ok ? resultat : nlohmann::json({{"erreur", resultat}}).dump())
+                << std::endl;
+      if (!garder) vue->quitter(ok ? 0 : 3);
     });
   };
 
@@ -79,9 +77,8 @@ int demarrer() {
     std::cerr << MESSAGE_ECHEC_DEMARRAGE << " : " << erreur << std::endl;
     return 1;
   }
-  pont = std::make_unique<Pont>(table, *executeur, [v = vue.get()](std::function<void()> t) {
-    v->vers_boucle(std::move(t));
-  });
+  pont = std::make_unique<Pont>(table, *executeur,
+                                [v = vue.get()](std::function<void()> t) { v->vers_boucle(std::move(t)); });
   const int code = vue->executer();
   executeur.reset();
   return code;

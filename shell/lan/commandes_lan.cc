@@ -26,8 +26,7 @@ struct ModuleLan::Etat {
 ModuleLan::ModuleLan() : m_etat(std::make_unique<Etat>()) {
   m_etat->runtime.definir_source_actifs([](std::string_view chemin) -> std::optional<lanhost::FichierActif> {
     auto actif = actifs::lire_actif(chemin);
-    if (!actif)
-      return std::nullopt;
+    if (!actif) return std::nullopt;
     return lanhost::FichierActif{std::move(actif->contenu), std::move(actif->type_mime)};
   });
 }
@@ -64,8 +63,7 @@ bool ModuleLan::disponible() const { return false; }
 
 void ModuleLan::enregistrer_commandes(TableCommandes &table) {
   const auto absent = [](const ArgumentsAppel &) { return ResultatCommande::echec(MESSAGE_HOTE_LAN_ABSENT); };
-  table.ajouter("demarrer_serveur_wifi", {{"port", TypeArgument::port}, {"snapshotJson", TypeArgument::texte}},
-                absent);
+  table.ajouter("demarrer_serveur_wifi", {{"port", TypeArgument::port}, {"snapshotJson", TypeArgument::texte}}, absent);
   table.ajouter("arreter_serveur_wifi", {}, absent);
   table.ajouter("etat_serveur_wifi", {}, absent);
   table.ajouter("maj_snapshot_wifi", {{"snapshotJson", TypeArgument::texte}}, absent);

@@ -30,12 +30,10 @@ public:
     pid_t pid = 0;
     const int erreur = posix_spawnp(&pid, programme.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (erreur != 0)
-      return std::error_code(erreur, std::generic_category()).message();
+    if (erreur != 0) return std::error_code(erreur, std::generic_category()).message();
     std::thread([pid] {
       int statut = 0;
-      while (waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(pid, &statut, 0) < 0 && errno == EINTR) {}
     }).detach();
     return std::nullopt;
   }

@@ -14,12 +14,10 @@ namespace korval::shell {
 namespace {
 
 std::wstring en_utf16(const std::string &texte) {
-  if (texte.empty())
-    return {};
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texte.data(), static_cast<int>(texte.size()),
-                                    nullptr, 0);
-  if (n <= 0)
-    return {};
+  if (texte.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texte.data(), static_cast<int>(texte.size()), nullptr, 0);
+  if (n <= 0) return {};
   std::wstring large(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texte.data(), static_cast<int>(texte.size()), large.data(), n);
   return large;
@@ -27,38 +25,31 @@ std::wstring en_utf16(const std::string &texte) {
 
 std::string texte_erreur(DWORD code) {
   char *tampon = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<char *>(&tampon), 0, nullptr);
+  const DWORD n =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<char *>(&tampon), 0, nullptr);
   std::string texte = n ? std::string(tampon, n) : "erreur " + std::to_string(code);
-  if (tampon)
-    LocalFree(tampon);
-  while (!texte.empty() && (texte.back() == '\r' || texte.back() == '\n' || texte.back() == ' '))
-    texte.pop_back();
+  if (tampon) LocalFree(tampon);
+  while (!texte.empty() && (texte.back() == '\r' || texte.back() == '\n' || texte.back() == ' ')) texte.pop_back();
   return texte;
 }
 
 bool variable_definie(const std::wstring &nom) {
-  if (nom.empty())
-    return false;
+  if (nom.empty()) return false;
   wchar_t tampon[2];
   SetLastError(ERROR_SUCCESS);
   return GetEnvironmentVariableW(nom.c_str(), tampon, 2) > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
 bool sans_danger_pour_cmd(const std::wstring &cible) {
-  if (cible.empty())
-    return false;
+  if (cible.empty()) return false;
   for (wchar_t c : cible)
-    if (c == L'"' || c < 0x20)
-      return false;
+    if (c == L'"' || c < 0x20) return false;
   // Every span between two "%" is a name cmd would try; any of them could be the pair used.
   for (std::size_t i = 0; i < cible.size(); ++i) {
-    if (cible[i] != L'%')
-      continue;
+    if (cible[i] != L'%') continue;
     for (std::size_t j = cible.find(L'%', i + 1); j != std::wstring::npos; j = cible.find(L'%', j + 1))
-      if (variable_definie(cible.substr(i + 1, j - i - 1)))
-        return false;
+      if (variable_definie(cible.substr(i + 1, j - i - 1))) return false;
   }
   return true;
 }
@@ -67,12 +58,10 @@ class LanceurCmd final : public Lanceur {
 public:
   std::optional<std::string> ouvrir(const std::string &cible) override {
     const std::wstring large = en_utf16(cible);
-    if (!sans_danger_pour_cmd(large))
-      return std::string("cible refusée");
+    if (!sans_danger_pour_cmd(large)) return std::string("cible refusée");
     wchar_t systeme[MAX_PATH];
     const UINT n = GetSystemDirectoryW(systeme, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-      return texte_erreur(GetLastError());
+    if (n == 0 || n >= MAX_PATH) return texte_erreur(GetLastError());
     const std::wstring cmd = std::wstring(systeme) + L"\\cmd.exe";
     std::wstring ligne = L"cmd /C start \"\" \"" + large + L"\"";
     STARTUPINFOW demarrage{};

@@ -34,8 +34,8 @@ long identifiant_processus() {
 // same name never share a temporary file. Short, so that a long final name still fits.
 fs::path chemin_temporaire(const fs::path &dossier) {
   static std::atomic<unsigned long> compteur{0};
-  return dossier / (".korval-" + std::to_string(identifiant_processus()) + "-" +
-                    std::to_string(compteur.fetch_add(1)) + ".tmp");
+  return dossier /
+         (".korval-" + std::to_string(identifiant_processus()) + "-" + std::to_string(compteur.fetch_add(1)) + ".tmp");
 }
 
 // Writes and flushes to stable storage; the OS's text on failure.
@@ -45,22 +45,16 @@ std::optional<std::string> ecrire_complet(const fs::path &chemin, const std::str
 #else
   std::FILE *f = std::fopen(chemin.c_str(), "wb");
 #endif
-  if (!f)
-    return texte_errno(errno);
+  if (!f) return texte_errno(errno);
   std::optional<std::string> erreur;
-  if (!octets.empty() && std::fwrite(octets.data(), 1, octets.size(), f) != octets.size())
-    erreur = texte_errno(errno);
-  if (!erreur && std::fflush(f) != 0)
-    erreur = texte_errno(errno);
+  if (!octets.empty() && std::fwrite(octets.data(), 1, octets.size(), f) != octets.size()) erreur = texte_errno(errno);
+  if (!erreur && std::fflush(f) != 0) erreur = texte_errno(errno);
 #ifdef _WIN32
-  if (!erreur && _commit(_fileno(f)) != 0)
-    erreur = texte_errno(errno);
+  if (!erreur && _commit(_fileno(f)) != 0) erreur = texte_errno(errno);
 #else
-  if (!erreur && fsync(fileno(f)) != 0)
-    erreur = texte_errno(errno);
+  if (!erreur && fsync(fileno(f)) != 0) erreur = texte_errno(errno);
 #endif
-  if (std::fclose(f) != 0 && !erreur)
-    erreur = texte_errno(errno);
+  if (std::fclose(f) != 0 && !erreur) erreur = texte_errno(errno);
   return erreur;
 }
 
@@ -69,43 +63,35 @@ std::optional<std::string> ecrire_complet(const fs::path &chemin, const std::str
 LireVariable variables_processus() {
   return [](const char *nom) -> std::optional<std::string> {
     const char *valeur = std::getenv(nom);
-    if (!valeur || !*valeur)
-      return std::nullopt;
+    if (!valeur || !*valeur) return std::nullopt;
     return std::string(valeur);
   };
 }
 
 fs::path dossier_base_documents(const LireVariable &lire) {
-  if (auto profil = lire("USERPROFILE"))
-    return fs::path(*profil) / "Documents";
-  if (auto local = lire("LOCALAPPDATA"))
-    return fs::path(*local);
-  if (auto maison = lire("HOME"))
-    return fs::path(*maison) / "Documents";
-  if (auto donnees = lire("XDG_DATA_HOME"))
-    return fs::path(*donnees);
+  if (auto profil = lire("USERPROFILE")) return fs::path(*profil) / "Documents";
+  if (auto local = lire("LOCALAPPDATA")) return fs::path(*local);
+  if (auto maison = lire("HOME")) return fs::path(*maison) / "Documents";
+  if (auto donnees = lire("XDG_DATA_HOME")) return fs::path(*donnees);
   std::error_code ec;
   fs::path temporaire = fs::temp_directory_path(ec);
   return ec ? fs::path(".") : temporaire;
 }
 
 ResultatCommande enregistrer_fichier_local(const std::string &dossier_app, const std::string &nom_fichier,
-                                           const std::string &contenu_base64, bool ouvrir_apres,
-                                           const fs::path &base, Lanceur &lanceur) {
+                                           const std::string &contenu_base64, bool ouvrir_apres, const fs::path &base,
+                                           Lanceur &lanceur) {
   const std::string nom_dossier = nettoyer_nom_fichier(dossier_app, "KORVAL");
   const std::string nom = nettoyer_nom_fichier(nom_fichier, "document-korval.pdf");
 
   std::optional<std::string> octets = decoder_base64(contenu_base64);
-  if (!octets)
-    return ResultatCommande::echec("Caractère base64 invalide");
+  if (!octets) return ResultatCommande::echec("Caractère base64 invalide");
 
   std::error_code ec;
   fs::path dossier = fs::absolute(base, ec) / nom_dossier;
-  if (ec)
-    dossier = base / nom_dossier;
+  if (ec) dossier = base / nom_dossier;
   fs::create_directories(dossier, ec);
-  if (ec)
-    return ResultatCommande::echec("Création dossier impossible : " + ec.message());
+  if (ec) return ResultatCommande::echec("Création dossier impossible : " + ec.message());
 
   const fs::path chemin = dossier / nom;
   const fs::path temporaire = chemin_temporaire(dossier);
@@ -121,20 +107,17 @@ ResultatCommande enregistrer_fichier_local(const std::string &dossier_app, const
   }
 
   // The file is saved whatever the handler does; a failure to open it is not the caller's.
-  if (ouvrir_apres)
-    (void)lanceur.ouvrir(chemin.string());
+  if (ouvrir_apres) (void)lanceur.ouvrir(chemin.string());
   return ResultatCommande::texte(chemin.string());
 }
 
 ResultatCommande ouvrir_url_externe(const std::string &url, Lanceur &lanceur) {
   bool autorisee = false;
-  for (std::string_view prefixe : PREFIXES_URL_AUTORISES)
-    autorisee = autorisee || url.starts_with(prefixe);
+  for (std::string_view prefixe : PREFIXES_URL_AUTORISES) autorisee = autorisee || url.starts_with(prefixe);
   if (!autorisee)
     return ResultatCommande::echec(
         "Seule l'ouverture volontaire de WhatsApp ou des Pass officiels KORVAL est autorisée.");
-  if (auto erreur = lanceur.ouvrir(url))
-    return ResultatCommande::echec("Ouverture externe impossible : " + *erreur);
+  if (auto erreur = lanceur.ouvrir(url)) return ResultatCommande::echec("Ouverture externe impossible : " + *erreur);
   return ResultatCommande::rien();
 }
 

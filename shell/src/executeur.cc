@@ -3,10 +3,8 @@
 namespace korval::shell {
 
 Executeur::Executeur(std::size_t nb_threads) {
-  if (nb_threads == 0)
-    nb_threads = 1;
-  for (std::size_t i = 0; i < nb_threads; ++i)
-    m_threads.emplace_back([this] { boucle(); });
+  if (nb_threads == 0) nb_threads = 1;
+  for (std::size_t i = 0; i < nb_threads; ++i) m_threads.emplace_back([this] { boucle(); });
 }
 
 Executeur::~Executeur() {
@@ -16,15 +14,13 @@ Executeur::~Executeur() {
     m_file.clear();
   }
   m_signal.notify_all();
-  for (auto &t : m_threads)
-    t.join();
+  for (auto &t : m_threads) t.join();
 }
 
 void Executeur::soumettre(std::function<void()> tache) {
   {
     std::lock_guard verrou(m_verrou);
-    if (m_arret)
-      return;
+    if (m_arret) return;
     m_file.push_back(std::move(tache));
   }
   m_signal.notify_one();
@@ -36,8 +32,7 @@ void Executeur::boucle() {
     {
       std::unique_lock verrou(m_verrou);
       m_signal.wait(verrou, [this] { return m_arret || !m_file.empty(); });
-      if (m_arret)
-        return;
+      if (m_arret) return;
       tache = std::move(m_file.front());
       m_file.pop_front();
     }

@@ -50,8 +50,7 @@ std::string script_pont() {
 fs::path dossier_donnees_utilisateur(const LireVariable &lire) {
   fs::path base;
 #ifdef _WIN32
-  if (auto local = lire("LOCALAPPDATA"))
-    base = *local;
+  if (auto local = lire("LOCALAPPDATA")) base = *local;
 #else
   if (auto donnees = lire("XDG_DATA_HOME"))
     base = *donnees;
@@ -66,13 +65,11 @@ fs::path dossier_donnees_utilisateur(const LireVariable &lire) {
 }
 
 ReponseActif servir_actif(std::string_view chemin) {
-  while (!chemin.empty() && chemin.front() == '/')
-    chemin.remove_prefix(1);
+  while (!chemin.empty() && chemin.front() == '/') chemin.remove_prefix(1);
   std::string nom(chemin);
   const auto dernier = nom.rfind('/');
   const std::string segment = dernier == std::string::npos ? nom : nom.substr(dernier + 1);
-  if (nom.empty() || segment.find('.') == std::string::npos)
-    nom = "index.html";
+  if (nom.empty() || segment.find('.') == std::string::npos) nom = "index.html";
 
   ReponseActif reponse;
   reponse.entetes = {{"Content-Security-Policy", politique_securite_fenetre()},

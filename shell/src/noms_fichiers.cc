@@ -21,27 +21,20 @@ std::size_t longueur_caractere(std::string_view s, std::size_t i) {
     n = 3;
   else if (c >= 0xF0 && c <= 0xF4)
     n = 4;
-  if (i + n > s.size())
-    return 1;
+  if (i + n > s.size()) return 1;
   for (std::size_t k = 1; k < n; ++k) {
     const auto suite = static_cast<unsigned char>(s[i + k]);
-    if (suite < 0x80 || suite > 0xBF)
-      return 1;
+    if (suite < 0x80 || suite > 0xBF) return 1;
   }
   return n;
 }
 
 int valeur_base64(char c) {
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 26;
-  if (c >= '0' && c <= '9')
-    return c - '0' + 52;
-  if (c == '+')
-    return 62;
-  if (c == '/')
-    return 63;
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
   return -1;
 }
 
@@ -64,10 +57,9 @@ std::string nettoyer_nom_fichier(std::string_view texte, std::string_view defaut
   const auto debut = propre.find_first_not_of(' ');
   propre = debut == std::string::npos ? std::string() : propre.substr(debut, propre.find_last_not_of(' ') - debut + 1);
   const auto premier = propre.find_first_not_of('.');
-  propre = premier == std::string::npos ? std::string()
-                                        : propre.substr(premier, propre.find_last_not_of('.') - premier + 1);
-  if (propre.empty() || propre.find("..") != std::string::npos)
-    return std::string(defaut);
+  propre =
+      premier == std::string::npos ? std::string() : propre.substr(premier, propre.find_last_not_of('.') - premier + 1);
+  if (propre.empty() || propre.find("..") != std::string::npos) return std::string(defaut);
   return propre;
 }
 
@@ -77,13 +69,10 @@ std::optional<std::string> decoder_base64(std::string_view texte) {
   std::uint32_t accumulateur = 0;
   int bits = 0;
   for (char c : texte) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
-      continue;
-    if (c == '=')
-      break;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') continue;
+    if (c == '=') break;
     const int v = valeur_base64(c);
-    if (v < 0)
-      return std::nullopt;
+    if (v < 0) return std::nullopt;
     accumulateur = (accumulateur << 6) | static_cast<std::uint32_t>(v);
     bits += 6;
     if (bits >= 8) {

@@ -30,11 +30,11 @@ void Pont::recevoir(std::string_view message, Repondre repondre) {
     repondre(reponse_json(ResultatCommande::echec(*prepare.refus)));
     return;
   }
-  m_executeur.soumettre([executer = std::move(prepare.executer), repondre = std::move(repondre),
-                         vers_boucle = m_vers_boucle]() mutable {
-    auto reponse = std::make_shared<std::string>(reponse_json(executer()));
-    vers_boucle([repondre = std::move(repondre), reponse]() { repondre(std::move(*reponse)); });
-  });
+  m_executeur.soumettre(
+      [executer = std::move(prepare.executer), repondre = std::move(repondre), vers_boucle = m_vers_boucle]() mutable {
+        auto reponse = std::make_shared<std::string>(reponse_json(executer()));
+        vers_boucle([repondre = std::move(repondre), reponse]() { repondre(std::move(*reponse)); });
+      });
 }
 
 } // namespace korval::shell

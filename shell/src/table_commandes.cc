@@ -9,27 +9,20 @@ namespace {
 
 const char *libelle_type(TypeArgument type) {
   switch (type) {
-  case TypeArgument::texte:
-    return "texte";
-  case TypeArgument::booleen:
-    return "booléen";
-  case TypeArgument::port:
-    return "entier de 0 à 65535";
+  case TypeArgument::texte: return "texte";
+  case TypeArgument::booleen: return "booléen";
+  case TypeArgument::port: return "entier de 0 à 65535";
   }
   return "?";
 }
 
 bool conforme(const nlohmann::json &valeur, TypeArgument type) {
   switch (type) {
-  case TypeArgument::texte:
-    return valeur.is_string();
-  case TypeArgument::booleen:
-    return valeur.is_boolean();
+  case TypeArgument::texte: return valeur.is_string();
+  case TypeArgument::booleen: return valeur.is_boolean();
   case TypeArgument::port:
-    if (valeur.is_number_unsigned())
-      return valeur.get<std::uint64_t>() <= 65535;
-    if (valeur.is_number_integer())
-      return valeur.get<std::int64_t>() >= 0 && valeur.get<std::int64_t>() <= 65535;
+    if (valeur.is_number_unsigned()) return valeur.get<std::uint64_t>() <= 65535;
+    if (valeur.is_number_integer()) return valeur.get<std::int64_t>() >= 0 && valeur.get<std::int64_t>() <= 65535;
     return false;
   }
   return false;
@@ -46,15 +39,13 @@ bool TableCommandes::contient(std::string_view nom) const { return m_commandes.f
 
 std::vector<std::string> TableCommandes::noms() const {
   std::vector<std::string> resultat;
-  for (const auto &[nom, _] : m_commandes)
-    resultat.push_back(nom);
+  for (const auto &[nom, _] : m_commandes) resultat.push_back(nom);
   return resultat;
 }
 
 AppelPrepare TableCommandes::preparer(std::string_view nom, const nlohmann::json &arguments) const {
   auto it = m_commandes.find(nom);
-  if (it == m_commandes.end())
-    return {"Commande inconnue : " + std::string(nom), {}};
+  if (it == m_commandes.end()) return {"Commande inconnue : " + std::string(nom), {}};
   const std::string &nom_commande = it->first;
   if (!arguments.is_null() && !arguments.is_object())
     return {"Commande " + nom_commande + " : les arguments doivent former un objet JSON.", {}};
@@ -85,8 +76,7 @@ AppelPrepare TableCommandes::preparer(std::string_view nom, const nlohmann::json
 
 ResultatCommande TableCommandes::invoquer(std::string_view nom, const nlohmann::json &arguments) const {
   AppelPrepare appel = preparer(nom, arguments);
-  if (appel.refus)
-    return ResultatCommande::echec(*appel.refus);
+  if (appel.refus) return ResultatCommande::echec(*appel.refus);
   return appel.executer();
 }
 

@@ -55,8 +55,7 @@ protected:
   }
   std::vector<std::string> contenu(const fs::path &dossier) {
     std::vector<std::string> noms;
-    for (const auto &e : fs::directory_iterator(dossier))
-      noms.push_back(e.path().filename().string());
+    for (const auto &e : fs::directory_iterator(dossier)) noms.push_back(e.path().filename().string());
     std::sort(noms.begin(), noms.end());
     return noms;
   }
@@ -73,8 +72,7 @@ TEST(DossierBaseDocuments, OrdreDesVariables) {
       {{{"XDG_DATA_HOME", "/x"}}, fs::path("/x")},
       {{}, tmp},
   };
-  for (const auto &[env, attendu] : cas)
-    EXPECT_EQ(dossier_base_documents(variables(env)), attendu) << attendu;
+  for (const auto &[env, attendu] : cas) EXPECT_EQ(dossier_base_documents(variables(env)), attendu) << attendu;
 }
 
 TEST_F(DossierTemporaire, EnregistreDansLeDossierNettoyeEtRemplaceEnEntier) {
@@ -152,10 +150,8 @@ TEST_F(DossierTemporaire, EnregistrementsSimultanesDuMemeNom) {
       std::lock_guard v(m);
       resultats.push_back(r);
     });
-  for (auto &f : fils)
-    f.join();
-  for (const auto &r : resultats)
-    EXPECT_TRUE(r.ok) << r.erreur;
+  for (auto &f : fils) f.join();
+  for (const auto &r : resultats) EXPECT_TRUE(r.ok) << r.erreur;
   const std::string final = lire(racine / "KORVAL" / "meme.csv");
   EXPECT_TRUE(final == "AAAA" || final == "BBBB" || final == "CCCC" || final == "DDDD") << final;
   EXPECT_EQ(contenu(racine / "KORVAL"), std::vector<std::string>{"meme.csv"});
@@ -163,8 +159,7 @@ TEST_F(DossierTemporaire, EnregistrementsSimultanesDuMemeNom) {
 
 // Through the table, with the environment of the process as the program reads it.
 TEST_F(DossierTemporaire, CommandeSousUnHomeTemporaire) {
-  for (const char *v : {"USERPROFILE", "LOCALAPPDATA"})
-    ::unsetenv(v);
+  for (const char *v : {"USERPROFILE", "LOCALAPPDATA"}) ::unsetenv(v);
   ::setenv("HOME", racine.c_str(), 1);
   LanceurEssai lanceur;
   TableCommandes table;
@@ -212,17 +207,15 @@ TEST_P(OuvrirUrlExterne, ListeAutorisee) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OuvrirUrlExterne,
-                         ::testing::Values(CasUrl{"https://wa.me/22501020304?text=Bonjour%20%26%20merci", true},
-                                           CasUrl{"https://wa.me/?text=a\" & calc", true},
-                                           CasUrl{"https://korval.africa/pass", true},
-                                           CasUrl{"https://boutique.korval.africa/", true},
-                                           CasUrl{"http://wa.me/225", false}, CasUrl{"HTTPS://wa.me/225", false},
-                                           CasUrl{"https://WA.ME/225", false}, CasUrl{"https://wa.me", false},
-                                           CasUrl{"https://wa.me.exemple.com/", false},
-                                           CasUrl{"https://korval.africa.exemple.com/", false},
-                                           CasUrl{" https://wa.me/225", false}, CasUrl{"file:///etc/passwd", false},
-                                           CasUrl{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OuvrirUrlExterne,
+    ::testing::Values(CasUrl{"https://wa.me/22501020304?text=Bonjour%20%26%20merci", true},
+                      CasUrl{"https://wa.me/?text=a\" & calc", true}, CasUrl{"https://korval.africa/pass", true},
+                      CasUrl{"https://boutique.korval.africa/", true}, CasUrl{"http://wa.me/225", false},
+                      CasUrl{"HTTPS://wa.me/225", false}, CasUrl{"https://WA.ME/225", false},
+                      CasUrl{"https://wa.me", false}, CasUrl{"https://wa.me.exemple.com/", false},
+                      CasUrl{"https://korval.africa.exemple.com/", false}, CasUrl{" https://wa.me/225", false},
+                      CasUrl{"file:///etc/passwd", false}, CasUrl{"", false}));
 
 TEST(OuvrirUrlExterne, ProcessusImpossibleALancer) {
   LanceurEssai lanceur;

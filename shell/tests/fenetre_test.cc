@@ -17,8 +17,7 @@ LireVariable variables(std::map<std::string, std::string> valeurs) {
 }
 std::string entete(const ReponseActif &r, const std::string &nom) {
   for (const auto &[n, v] : r.entetes)
-    if (n == nom)
-      return v;
+    if (n == nom) return v;
   return {};
 }
 } // namespace
@@ -29,14 +28,14 @@ TEST(Fenetre, DossierDonneesUtilisateur) {
             fs::path("/x/KORVAL/com.korval.santelia"));
   EXPECT_EQ(dossier_donnees_utilisateur(variables({{"HOME", "/h"}})),
             fs::path("/h/.local/share/KORVAL/com.korval.santelia"));
-  EXPECT_EQ(dossier_donnees_utilisateur(variables({})),
-            fs::temp_directory_path() / "KORVAL" / "com.korval.santelia");
+  EXPECT_EQ(dossier_donnees_utilisateur(variables({})), fs::temp_directory_path() / "KORVAL" / "com.korval.santelia");
 }
 
 TEST(Fenetre, PolitiqueDeSecurite) {
   const std::string p = politique_securite_fenetre();
-  for (const char *morceau : {"default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:", "img-src 'self' data: blob:",
-                              "font-src 'self' data:", "connect-src 'self' https://korval.africa "
+  for (const char *morceau : {"default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:",
+                              "img-src 'self' data: blob:", "font-src 'self' data:",
+                              "connect-src 'self' https://korval.africa "
                               "https://boutique.korval.africa korval://app http://127.0.0.1:* http://localhost:*"})
     EXPECT_NE(p.find(morceau), std::string::npos) << morceau;
 }
@@ -48,8 +47,7 @@ TEST(Fenetre, ServirActifs) {
   EXPECT_EQ(entete(inconnu, "Content-Security-Policy"), politique_securite_fenetre());
   EXPECT_EQ(servir_actif("/assets/../index.html").statut, 404);
 
-  if (!korval::actifs::lire_actif("index.html"))
-    GTEST_SKIP() << "table d'actifs vide";
+  if (!korval::actifs::lire_actif("index.html")) GTEST_SKIP() << "table d'actifs vide";
   const std::string page = korval::actifs::lire_actif("index.html")->contenu;
   for (const char *chemin : {"/", "", "/index.html", "/rejoindre-equipe", "/ecran/patients"}) {
     const auto r = servir_actif(chemin);

@@ -30,8 +30,7 @@ public:
       std::function<void()> tache;
       {
         std::unique_lock v(m_verrou);
-        if (!m_signal.wait_for(v, std::chrono::seconds(10), [this] { return !m_taches.empty(); }))
-          return false;
+        if (!m_signal.wait_for(v, std::chrono::seconds(10), [this] { return !m_taches.empty(); })) return false;
         tache = std::move(m_taches.front());
         m_taches.pop_front();
       }
@@ -80,8 +79,7 @@ TEST(Pont, RefusImmediatsSansPasserParLesFilsDeCommande) {
   Pont pont(table, executeur, [](std::function<void()>) { FAIL() << "aucun passage par la boucle attendu"; });
 
   const std::pair<const char *, const char *> cas[] = {
-      {R"({"nom":"revoquer_session_wifi","args":{}})",
-       "Commande revoquer_session_wifi : argument « token » manquant."},
+      {R"({"nom":"revoquer_session_wifi","args":{}})", "Commande revoquer_session_wifi : argument « token » manquant."},
       {R"({"nom":"revoquer_session_wifi","args":{"token":5}})",
        "Commande revoquer_session_wifi : argument « token » invalide (texte attendu)."},
       {R"({"nom":"x"})", "Commande inconnue : x"},
@@ -116,8 +114,7 @@ TEST(Pont, PlusieursCommandesEnMemeTemps) {
   for (int i = 0; i < 2; ++i)
     pont.recevoir(R"({"nom":"attendre"})", [&](std::string r) { reponses.push_back(std::move(r)); });
   ASSERT_TRUE(boucle.pomper_jusqua([&] { return reponses.size() == 2; }));
-  for (const auto &r : reponses)
-    EXPECT_EQ(json::parse(r), json({{"ok", true}, {"valeur", nullptr}}));
+  for (const auto &r : reponses) EXPECT_EQ(json::parse(r), json({{"ok", true}, {"valeur", nullptr}}));
 }
 
 TEST(Pont, ReponseLisibleMemeAvecUnCheminNonUtf8) {

@@ -38,8 +38,8 @@ struct TableEssai {
   }
 };
 
-const json FICHIER_OK = {{"dossierApp", "KORVAL"}, {"nomFichier", "a.pdf"}, {"contenuBase64", "QUJD"},
-                         {"ouvrirApres", false}};
+const json FICHIER_OK = {
+    {"dossierApp", "KORVAL"}, {"nomFichier", "a.pdf"}, {"contenuBase64", "QUJD"}, {"ouvrirApres", false}};
 
 json sans(json objet, const char *nom) {
   objet.erase(nom);
@@ -97,15 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "Commande enregistrer_fichier_local : argument « dossierApp » manquant."},
         CasRefus{"enregistrer_fichier_local", json::array({1, 2}),
                  "Commande enregistrer_fichier_local : les arguments doivent former un objet JSON."},
-        CasRefus{"demarrer_serveur_wifi", {{"port", 65536}, {"snapshotJson", "{}"}},
+        CasRefus{"demarrer_serveur_wifi",
+                 {{"port", 65536}, {"snapshotJson", "{}"}},
                  "Commande demarrer_serveur_wifi : argument « port » invalide (entier de 0 à 65535 attendu)."},
-        CasRefus{"demarrer_serveur_wifi", {{"port", -1}, {"snapshotJson", "{}"}},
+        CasRefus{"demarrer_serveur_wifi",
+                 {{"port", -1}, {"snapshotJson", "{}"}},
                  "Commande demarrer_serveur_wifi : argument « port » invalide (entier de 0 à 65535 attendu)."},
-        CasRefus{"demarrer_serveur_wifi", {{"port", 47820.5}, {"snapshotJson", "{}"}},
+        CasRefus{"demarrer_serveur_wifi",
+                 {{"port", 47820.5}, {"snapshotJson", "{}"}},
                  "Commande demarrer_serveur_wifi : argument « port » invalide (entier de 0 à 65535 attendu)."},
-        CasRefus{"demarrer_serveur_wifi", {{"port", "47820"}, {"snapshotJson", "{}"}},
+        CasRefus{"demarrer_serveur_wifi",
+                 {{"port", "47820"}, {"snapshotJson", "{}"}},
                  "Commande demarrer_serveur_wifi : argument « port » invalide (entier de 0 à 65535 attendu)."},
-        CasRefus{"demarrer_serveur_wifi", {{"port", 47820}},
+        CasRefus{"demarrer_serveur_wifi",
+                 {{"port", 47820}},
                  "Commande demarrer_serveur_wifi : argument « snapshotJson » manquant."},
         CasRefus{"commande_inexistante", json::object(), "Commande inconnue : commande_inexistante"}));
 

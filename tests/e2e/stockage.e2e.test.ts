@@ -28,7 +28,12 @@ beforeAll(async () => {
     root: resolve('tests/e2e/pages'),
     base: './',
     logLevel: 'warn',
-    build: { outDir: dossier, emptyOutDir: true, target: 'es2020', rollupOptions: { input: resolve('tests/e2e/pages/stockage.html') } },
+    build: {
+      outDir: dossier,
+      emptyOutDir: true,
+      target: 'es2020',
+      rollupOptions: { input: resolve('tests/e2e/pages/stockage.html') },
+    },
   });
   serveur = await demarrerServeurStatique(dossier);
   navigateur = await lancerChromium();
@@ -55,10 +60,16 @@ describe('stockage dans Chromium', () => {
       const s = window.banc.store;
       const a = await s.enregistrerFiche('patients_dossiers', { nom_complet: 'Awa Ngoma' }, 'docteur');
       const a2 = await s.enregistrerFiche('patients_dossiers', { id: a.id, telephone: '+242 06 000 00 00' }, 'docteur');
-      const rejeu = await s.enregistrerFiche('patients_dossiers', { id: a.id, op_uuid: a2.op_uuid, telephone: 'x' }, 'docteur');
+      const rejeu = await s.enregistrerFiche(
+        'patients_dossiers',
+        { id: a.id, op_uuid: a2.op_uuid, telephone: 'x' },
+        'docteur',
+      );
       await s.enregistrerFiche('stock_pharmacie', { id: 'med-1', designation: 'Paracétamol' }, 'docteur');
       const nb = await s.supprimerFiches('stock_pharmacie', ['med-1', 'absent'], 'docteur');
-      await Promise.all(Array.from({ length: 10 }, (_, i) => s.ajouterJournal('docteur', 'TEST', 'concurrence', `n=${i}`)));
+      await Promise.all(
+        Array.from({ length: 10 }, (_, i) => s.ajouterJournal('docteur', 'TEST', 'concurrence', `n=${i}`)),
+      );
       const exemples = await s.chargerExemples('docteur');
       return { id: a.id as string, version: a2.version_enregistrement, rejeu: rejeu.telephone, nb, exemples };
     });
@@ -79,7 +90,11 @@ describe('stockage dans Chromium', () => {
         dernieres: (await s.lireDernieresEntrees(2)).map((e) => e.action),
       };
     }, ecrit.id);
-    expect(relu.fiche).toMatchObject({ nom_complet: 'Awa Ngoma', telephone: '+242 06 000 00 00', version_enregistrement: 2 });
+    expect(relu.fiche).toMatchObject({
+      nom_complet: 'Awa Ngoma',
+      telephone: '+242 06 000 00 00',
+      version_enregistrement: 2,
+    });
     expect(relu.stock.map((f) => f.id)).toEqual(['ex-module4-1', 'ex-module4-2', 'ex-module4-3']);
     expect(relu.tombstones).toEqual(['stock_pharmacie|med-1|docteur', 'stock_pharmacie|absent|docteur']);
     expect(relu.actions.slice(0, 4)).toEqual(['CREATION', 'MODIFICATION', 'CREATION', 'SUPPRESSION_GROUPEE']);
@@ -99,7 +114,11 @@ describe('stockage dans Chromium', () => {
       window.banc.definirUuid(() => existante.id);
       let erreur = '';
       try {
-        await s.enregistrerFiche('patients_dossiers', { id: 'revient', op_uuid: 'op-x', nom_complet: 'Non' }, 'docteur');
+        await s.enregistrerFiche(
+          'patients_dossiers',
+          { id: 'revient', op_uuid: 'op-x', nom_complet: 'Non' },
+          'docteur',
+        );
       } catch (e) {
         erreur = (e as Error).name;
       } finally {

@@ -18,7 +18,11 @@ beforeEach(() => {
 });
 
 const json = (h: unknown, e: unknown, perso?: boolean) =>
-  JSON.stringify({ hauteurChampPx: h, espacementLibellePx: e, ...(perso === undefined ? {} : { personnaliseParUtilisateur: perso }) });
+  JSON.stringify({
+    hauteurChampPx: h,
+    espacementLibellePx: e,
+    ...(perso === undefined ? {} : { personnaliseParUtilisateur: perso }),
+  });
 
 describe('thème', () => {
   it.each([
@@ -80,13 +84,17 @@ describe('préférences d’affichage des formulaires', () => {
     ['valeurs réelles arrondies', false, json(47.6, 9.2), 48, 9],
   ])('%s', (_, telephone, stocke, hauteur, espacement) => {
     if (stocke !== null) stockage.setItem(telephone ? CLE_AFFICHAGE_TELEPHONE : CLE_AFFICHAGE, stocke);
-    expect(lireAffichageFormulaire(undefined, telephone)).toMatchObject({ hauteurChampPx: hauteur, espacementLibellePx: espacement });
+    expect(lireAffichageFormulaire(undefined, telephone)).toMatchObject({
+      hauteurChampPx: hauteur,
+      espacementLibellePx: espacement,
+    });
   });
 
   it('au téléphone, 44/8 non personnalisés deviennent 40/2 et sont réécrits (clé et copie du compte)', () => {
     stockage.setItem(`${CLE_AFFICHAGE_TELEPHONE}-c1`, json(44, 8, false));
     expect(lireAffichageFormulaire('c1', true)).toMatchObject({ hauteurChampPx: 40, espacementLibellePx: 2 });
-    const attendu = '{"hauteurChampPx":40,"espacementLibellePx":2,"personnaliseParUtilisateur":false,"versionSchema":2}';
+    const attendu =
+      '{"hauteurChampPx":40,"espacementLibellePx":2,"personnaliseParUtilisateur":false,"versionSchema":2}';
     expect(stockage.getItem(CLE_AFFICHAGE_TELEPHONE)).toBe(attendu);
     expect(stockage.getItem(`${CLE_AFFICHAGE_TELEPHONE}-c1`)).toBe(attendu);
   });
@@ -102,17 +110,24 @@ describe('préférences d’affichage des formulaires', () => {
     appliquerAffichageFormulaire({ hauteurChampPx: 80, espacementLibellePx: 0.4 }, 'c1', false);
     expect(racine.proprietes.get('--korval-field-height')).toBe('56px');
     expect(racine.proprietes.get('--korval-label-gap')).toBe('2px');
-    const attendu = '{"hauteurChampPx":56,"espacementLibellePx":2,"personnaliseParUtilisateur":false,"versionSchema":2}';
+    const attendu =
+      '{"hauteurChampPx":56,"espacementLibellePx":2,"personnaliseParUtilisateur":false,"versionSchema":2}';
     expect(stockage.getItem(CLE_AFFICHAGE)).toBe(attendu);
     expect(stockage.getItem(`${CLE_AFFICHAGE}-c1`)).toBe(attendu);
   });
 
   it('appliquer garde le drapeau « personnalisé » déjà stocké, sauf valeur donnée', () => {
     stockage.setItem(CLE_AFFICHAGE_TELEPHONE, json(48, 6, true));
-    expect(appliquerAffichageFormulaire({ hauteurChampPx: 46, espacementLibellePx: 4 }, undefined, true).personnaliseParUtilisateur).toBe(true);
     expect(
-      appliquerAffichageFormulaire({ hauteurChampPx: 46, espacementLibellePx: 4, personnaliseParUtilisateur: false }, undefined, true)
+      appliquerAffichageFormulaire({ hauteurChampPx: 46, espacementLibellePx: 4 }, undefined, true)
         .personnaliseParUtilisateur,
+    ).toBe(true);
+    expect(
+      appliquerAffichageFormulaire(
+        { hauteurChampPx: 46, espacementLibellePx: 4, personnaliseParUtilisateur: false },
+        undefined,
+        true,
+      ).personnaliseParUtilisateur,
     ).toBe(false);
   });
 

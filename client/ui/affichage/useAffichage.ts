@@ -18,14 +18,19 @@ function mesurer(): Affichage {
   const fenetre = mesurerFenetre();
   const telephone = estAffichageTelephone(fenetre);
   const actif = document.activeElement as HTMLElement | null;
-  const focus = actif && actif !== document.body ? { balise: actif.tagName, type: (actif as HTMLInputElement).type } : null;
+  const focus =
+    actif && actif !== document.body ? { balise: actif.tagName, type: (actif as HTMLInputElement).type } : null;
   const clavier = clavierOuvert({
     largeur: fenetre.largeur,
     hauteurVisible: window.visualViewport?.height ?? fenetre.hauteur,
     hauteurFenetre: fenetre.hauteur,
     focus,
   });
-  const classe: ClasseAffichage = telephone ? 'telephone' : fenetre.largeur >= LARGEUR_ORDINATEUR ? 'ordinateur' : 'tablette';
+  const classe: ClasseAffichage = telephone
+    ? 'telephone'
+    : fenetre.largeur >= LARGEUR_ORDINATEUR
+      ? 'ordinateur'
+      : 'tablette';
   return { classe, telephone, clavier, largeur: fenetre.largeur };
 }
 

@@ -136,7 +136,19 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
       signalerModifie: (modifie: boolean) => changer((n) => (n.modifie === modifie ? n : { ...n, modifie })),
       rafraichirCompteurs: () => void recompter(),
     }),
-    [compte, droits, secondaire, formation, structure, affichage.telephone, ouvrirEcran, ouvrirModule, retour, changer, recompter],
+    [
+      compte,
+      droits,
+      secondaire,
+      formation,
+      structure,
+      affichage.telephone,
+      ouvrirEcran,
+      ouvrirModule,
+      retour,
+      changer,
+      recompter,
+    ],
   );
 
   const entree = registreEcrans[nav.ecran];
@@ -201,7 +213,13 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
         {nav.tiroirModules && <TiroirModules {...proprietesTiroir} />}
         <div class="korval-corps">
           {!telephone && !(classe === 'ordinateur' && barreRepliee) && (
-            <BarreLaterale position={position} complete={classe === 'ordinateur'} droits={droits} secondaire={secondaire} actions={actions} />
+            <BarreLaterale
+              position={position}
+              complete={classe === 'ordinateur'}
+              droits={droits}
+              secondaire={secondaire}
+              actions={actions}
+            />
           )}
           <main class="korval-principal" id="korval-principal">
             <Ecran nav={nav} compteurs={compteurs} />
@@ -217,10 +235,14 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
           />
         )}
         {nav.enAttente && (
-          <Dialogue nom="Quitter le formulaire en cours" titre="Modifications non enregistrées" onFermer={() => changer(continuerSaisie)}>
+          <Dialogue
+            nom="Quitter le formulaire en cours"
+            titre="Modifications non enregistrées"
+            onFermer={() => changer(continuerSaisie)}
+          >
             <p>
-              Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce formulaire ou
-              quitter sans enregistrer ?
+              Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce formulaire
+              ou quitter sans enregistrer ?
             </p>
             <div class="korval-modal-actions">
               <button type="button" class="korval-bouton" onClick={() => changer(continuerSaisie)}>

@@ -71,12 +71,24 @@ export function EnTete(p: Proprietes) {
       </div>
       <div class="korval-entete-actions">
         {classe !== 'telephone' && (
-          <button type="button" class="korval-bouton-icone" aria-label="Changer de thème" title="Changer de thème" onClick={p.onTheme}>
+          <button
+            type="button"
+            class="korval-bouton-icone"
+            aria-label="Changer de thème"
+            title="Changer de thème"
+            onClick={p.onTheme}
+          >
             <Icone nom={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'} />
           </button>
         )}
         {classe !== 'telephone' && p.afficherParametres && (
-          <button type="button" class="korval-bouton-icone" aria-label="Paramètres" title="Paramètres" onClick={p.onParametres}>
+          <button
+            type="button"
+            class="korval-bouton-icone"
+            aria-label="Paramètres"
+            title="Paramètres"
+            onClick={p.onParametres}
+          >
             <Icone nom="parametres" />
           </button>
         )}

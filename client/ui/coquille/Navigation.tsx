@@ -55,8 +55,17 @@ export function BarreLaterale(props: {
   const { position, complete, actions } = props;
   const ouvrir = (e: EntreeMenu) => actions.ouvrirEcran(e.ecran, e.reset);
   return (
-    <nav id="korval-barre-laterale" class={`korval-barre-laterale non-imprimable ${complete ? 'complete' : 'etroite'}`} aria-label="Navigation principale">
-      <Entree actif={actifEcran(position, 'accueil')} icone="accueil" libelle="Accueil" onClick={() => actions.ouvrirEcran('accueil')} />
+    <nav
+      id="korval-barre-laterale"
+      class={`korval-barre-laterale non-imprimable ${complete ? 'complete' : 'etroite'}`}
+      aria-label="Navigation principale"
+    >
+      <Entree
+        actif={actifEcran(position, 'accueil')}
+        icone="accueil"
+        libelle="Accueil"
+        onClick={() => actions.ouvrirEcran('accueil')}
+      />
       <div class="korval-separateur" />
       {MODULES.map((m) => (
         <Entree
@@ -70,7 +79,14 @@ export function BarreLaterale(props: {
       ))}
       <div class="korval-separateur" />
       {outilsBarreLaterale(props.droits, props.secondaire).map((e) => (
-        <Entree key={e.ecran} actif={actifEcran(position, e.ecran)} icone={e.icone} libelle={e.libelle} titre={e.libelle} onClick={() => ouvrir(e)} />
+        <Entree
+          key={e.ecran}
+          actif={actifEcran(position, e.ecran)}
+          icone={e.icone}
+          libelle={e.libelle}
+          titre={e.libelle}
+          onClick={() => ouvrir(e)}
+        />
       ))}
     </nav>
   );
@@ -129,18 +145,41 @@ function EntreesSession(p: ProprietesTiroir & { court: boolean }) {
 export function TiroirModules(p: ProprietesTiroir) {
   const { position, actions } = p;
   return (
-    <div id="korval-tiroir-modules" class="korval-tiroir korval-tiroir-modules non-imprimable" role="region" aria-label="Menu principal" onKeyDown={surEchap(p.onFermer)}>
+    <div
+      id="korval-tiroir-modules"
+      class="korval-tiroir korval-tiroir-modules non-imprimable"
+      role="region"
+      aria-label="Menu principal"
+      onKeyDown={surEchap(p.onFermer)}
+    >
       <Section titre="Navigation">
-        <Entree actif={actifEcran(position, 'accueil')} icone="accueil" libelle="Tableau de bord" onClick={() => actions.ouvrirEcran('accueil', true)} />
+        <Entree
+          actif={actifEcran(position, 'accueil')}
+          icone="accueil"
+          libelle="Tableau de bord"
+          onClick={() => actions.ouvrirEcran('accueil', true)}
+        />
       </Section>
       <Section titre="Modules métier">
         {MODULES.map((m) => (
-          <Entree key={m.id} actif={actifModule(position, m.id)} icone={m.icone} libelle={m.nom} onClick={() => actions.ouvrirModule(m.id)} />
+          <Entree
+            key={m.id}
+            actif={actifModule(position, m.id)}
+            icone={m.icone}
+            libelle={m.nom}
+            onClick={() => actions.ouvrirModule(m.id)}
+          />
         ))}
       </Section>
       <Section titre="Administration & Outils">
         {outilsTiroirModules(p.droits, p.secondaire).map((e) => (
-          <Entree key={e.ecran} actif={actifEcran(position, e.ecran)} icone={e.icone} libelle={e.libelle} onClick={() => actions.ouvrirEcran(e.ecran, e.reset)} />
+          <Entree
+            key={e.ecran}
+            actif={actifEcran(position, e.ecran)}
+            icone={e.icone}
+            libelle={e.libelle}
+            onClick={() => actions.ouvrirEcran(e.ecran, e.reset)}
+          />
         ))}
       </Section>
       <Section titre="Session & Affichage">
@@ -153,15 +192,33 @@ export function TiroirModules(p: ProprietesTiroir) {
 export function TiroirPlus(p: ProprietesTiroir) {
   const { position, actions } = p;
   return (
-    <div id="korval-tiroir-plus" class="korval-tiroir korval-tiroir-plus non-imprimable" role="region" aria-label="Plus" onKeyDown={surEchap(p.onFermer)}>
+    <div
+      id="korval-tiroir-plus"
+      class="korval-tiroir korval-tiroir-plus non-imprimable"
+      role="region"
+      aria-label="Plus"
+      onKeyDown={surEchap(p.onFermer)}
+    >
       <Section titre="Autres modules">
         {MODULES.slice(3).map((m) => (
-          <Entree key={m.id} actif={actifModule(position, m.id)} icone={m.icone} libelle={m.nom} onClick={() => actions.ouvrirModule(m.id)} />
+          <Entree
+            key={m.id}
+            actif={actifModule(position, m.id)}
+            icone={m.icone}
+            libelle={m.nom}
+            onClick={() => actions.ouvrirModule(m.id)}
+          />
         ))}
       </Section>
       <Section titre="Administration & Outils">
         {outilsTiroirPlus(p.droits, p.secondaire).map((e) => (
-          <Entree key={e.ecran} actif={actifEcran(position, e.ecran)} icone={e.icone} libelle={e.libelle} onClick={() => actions.ouvrirEcran(e.ecran, e.reset)} />
+          <Entree
+            key={e.ecran}
+            actif={actifEcran(position, e.ecran)}
+            icone={e.icone}
+            libelle={e.libelle}
+            onClick={() => actions.ouvrirEcran(e.ecran, e.reset)}
+          />
         ))}
       </Section>
       <Section titre="Affichage & Session">
@@ -175,7 +232,14 @@ export function BarreInferieure(p: { position: Position; plusOuvert: boolean; ac
   return (
     <nav class="korval-barre-inferieure non-imprimable" aria-label="Modules">
       {MODULES.slice(0, 3).map((m) => (
-        <Entree key={m.id} actif={actifModule(p.position, m.id)} icone={m.icone} libelle={m.nomCourt} titre={m.nom} onClick={() => p.actions.ouvrirModule(m.id)} />
+        <Entree
+          key={m.id}
+          actif={actifModule(p.position, m.id)}
+          icone={m.icone}
+          libelle={m.nomCourt}
+          titre={m.nom}
+          onClick={() => p.actions.ouvrirModule(m.id)}
+        />
       ))}
       <button
         type="button"
@@ -191,7 +255,12 @@ export function BarreInferieure(p: { position: Position; plusOuvert: boolean; ac
   );
 }
 
-export function BarreContextuelle(p: { titre: string; boutonAccueil: boolean; onRetour: () => void; onAccueil: () => void }) {
+export function BarreContextuelle(p: {
+  titre: string;
+  boutonAccueil: boolean;
+  onRetour: () => void;
+  onAccueil: () => void;
+}) {
   return (
     <div class="korval-barre-contextuelle non-imprimable">
       <button type="button" class="korval-bouton compact" onClick={p.onRetour}>

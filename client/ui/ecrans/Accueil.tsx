@@ -91,7 +91,9 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
         {secondaire && (
           <div class="korval-carte korval-chiffre">
             <span class="korval-chiffre-libelle">Mode collaborateur</span>
-            <strong class="korval-chiffre-valeur petite">{navigator.onLine ? 'Wi-Fi synchronisé' : 'Hors ligne'}</strong>
+            <strong class="korval-chiffre-valeur petite">
+              {navigator.onLine ? 'Wi-Fi synchronisé' : 'Hors ligne'}
+            </strong>
           </div>
         )}
       </div>
@@ -99,14 +101,17 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
       <h3 class="korval-titre-section">Accès rapide aux cinq modules</h3>
       <div class="korval-acces-rapide">
         {MODULES.map((m) => (
-          <button key={m.id} type="button" class="korval-carte korval-acces-module" onClick={() => ctx.ouvrirModule(m.id)}>
+          <button
+            key={m.id}
+            type="button"
+            class="korval-carte korval-acces-module"
+            onClick={() => ctx.ouvrirModule(m.id)}
+          >
             <span class="korval-acces-icone">
               <Icone nom={m.icone} taille={22} />
             </span>
             <span class="korval-acces-nom">{telephone ? m.nomCourt : m.nom}</span>
-            <span class="korval-badge gris">
-              {compteurs[m.id] ?? 0}
-            </span>
+            <span class="korval-badge gris">{compteurs[m.id] ?? 0}</span>
           </button>
         ))}
       </div>

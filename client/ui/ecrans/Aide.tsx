@@ -20,7 +20,8 @@ function AideModule({ module }: { module: DefinitionModule }) {
     <article class="korval-carte korval-carte-aide">
       <h3>Module : {module.nom}</h3>
       <p>
-        Objet géré : <strong>{module.objetCentral}</strong> · Document associé : <strong>{documentAide(module)}</strong>.
+        Objet géré : <strong>{module.objetCentral}</strong> · Document associé : <strong>{documentAide(module)}</strong>
+        .
       </p>
       <ol class="korval-etapes-aide">
         <li>
@@ -59,7 +60,8 @@ export function Aide() {
           <div class="korval-ligne-titre-texte">
             <h2 id="aide-titre">Aide interactive hors ligne — {IDENTITE.nom}</h2>
             <p class="korval-attenue">
-              Guide pas-à-pas disponible sans Internet · Assistance WhatsApp : <strong>{EDITEUR.numeroAssistance}</strong>
+              Guide pas-à-pas disponible sans Internet · Assistance WhatsApp :{' '}
+              <strong>{EDITEUR.numeroAssistance}</strong>
             </p>
           </div>
           <div class="korval-ligne-titre-actions">
@@ -99,15 +101,16 @@ export function Aide() {
             <article class="korval-carte korval-carte-aide">
               <h3>1. Travail 100 % hors ligne et données locales</h3>
               <p>
-                Toutes vos données sont enregistrées directement sur votre appareil. Aucune connexion Internet n'est requise
-                pour saisir, rechercher, filtrer, imprimer ou exporter vos documents PDF et CSV.
+                Toutes vos données sont enregistrées directement sur votre appareil. Aucune connexion Internet n'est
+                requise pour saisir, rechercher, filtrer, imprimer ou exporter vos documents PDF et CSV.
               </p>
             </article>
             <article class="korval-carte korval-carte-aide">
               <h3>2. Sauvegardes chiffrées et sécurité</h3>
               <p>
-                Dans <strong>Paramètres</strong>, exportez régulièrement une sauvegarde chiffrée AES-256-GCM protégée par
-                votre phrase secrète. Verrouillez votre session en un clic avec le bouton cadenas dans la barre supérieure.
+                Dans <strong>Paramètres</strong>, exportez régulièrement une sauvegarde chiffrée AES-256-GCM protégée
+                par votre phrase secrète. Verrouillez votre session en un clic avec le bouton cadenas dans la barre
+                supérieure.
               </p>
             </article>
           </div>

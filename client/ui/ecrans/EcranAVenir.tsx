@@ -9,7 +9,14 @@ export function EcranAVenir({ ecran }: { ecran: IdEcran }) {
   return (
     <section class="korval-ecran" aria-labelledby="ecran-titre">
       <div class="korval-carte korval-carte-a-venir">
-        <img class="korval-icone" src={`icones/${ICONES[ecran] ?? 'info'}.svg`} alt="" aria-hidden="true" width={32} height={32} />
+        <img
+          class="korval-icone"
+          src={`icones/${ICONES[ecran] ?? 'info'}.svg`}
+          alt=""
+          aria-hidden="true"
+          width={32}
+          height={32}
+        />
         <h2 id="ecran-titre">{registreEcrans[ecran].titreDefaut}</h2>
         <p class="korval-attenue">Cet écran sera disponible dans une prochaine version de l'application.</p>
       </div>

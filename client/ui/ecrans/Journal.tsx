@@ -7,7 +7,9 @@ import { Icone } from '../composants/Icone';
 export const horodatageAffiche = (iso: string) => String(iso).replace('T', ' ').slice(0, 19);
 
 export function texteVerification(v: VerificationJournal): string {
-  return v.intact ? `Chaîne SHA-256 intacte (${v.total} entrées).` : `Anomalie détectée à l'index ${v.anomalieIndex ?? 0}.`;
+  return v.intact
+    ? `Chaîne SHA-256 intacte (${v.total} entrées).`
+    : `Anomalie détectée à l'index ${v.anomalieIndex ?? 0}.`;
 }
 
 export function Journal() {

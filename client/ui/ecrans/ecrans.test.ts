@@ -48,8 +48,17 @@ describe('aide', () => {
   });
   it('sans champ obligatoire : les quatre premiers ; sans document : « Document A4 »', () => {
     const base = moduleParId('module1');
-    const sans: DefinitionModule = { ...base, champs: base.champs.map((c) => ({ ...c, obligatoire: false })), documents: [] };
-    expect(champsAide(sans)).toBe(base.champs.slice(0, 4).map((c) => c.libelle).join(', '));
+    const sans: DefinitionModule = {
+      ...base,
+      champs: base.champs.map((c) => ({ ...c, obligatoire: false })),
+      documents: [],
+    };
+    expect(champsAide(sans)).toBe(
+      base.champs
+        .slice(0, 4)
+        .map((c) => c.libelle)
+        .join(', '),
+    );
     expect(documentAide(sans)).toBe('Document A4');
     expect(documentAide(base)).toBe(base.documents[0]!.nom);
   });

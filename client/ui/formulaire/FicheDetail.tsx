@@ -15,7 +15,10 @@ export interface ProprietesFiche {
 
 export function enTeteFiche(module: DefinitionModule, fiche: Fiche): string {
   const premiere = fiche[module.colonnes[0]!];
-  const valeur = premiere !== undefined && premiere !== null && String(premiere) !== '' ? String(premiere) : String(fiche.id ?? '').slice(0, 8);
+  const valeur =
+    premiere !== undefined && premiere !== null && String(premiere) !== ''
+      ? String(premiere)
+      : String(fiche.id ?? '').slice(0, 8);
   return `Fiche ${module.objetCentral} — ${valeur}`;
 }
 
@@ -26,7 +29,15 @@ export function texteValeurFiche(champ: DefinitionChamp, valeur: unknown, devise
   return texteCellule(champ, valeur, devise);
 }
 
-export function FicheDetail({ module, fiche, devise, peutEcrire, peutSupprimer, onModifier, onSupprimer }: ProprietesFiche) {
+export function FicheDetail({
+  module,
+  fiche,
+  devise,
+  peutEcrire,
+  peutSupprimer,
+  onModifier,
+  onSupprimer,
+}: ProprietesFiche) {
   const statut = fiche.statut;
   return (
     <article class="korval-fiche korval-carte">

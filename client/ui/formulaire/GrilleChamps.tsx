@@ -35,7 +35,13 @@ export function GrilleChamps(p: ProprietesGrille) {
       {p.champs.map((champ) => {
         const place: EntreeAgencement =
           agencement[champ.cle] ??
-          ({ cle: champ.cle, profil: 'modere', poidsBase: 20, pourcentage: p.rapide ? 50 : 25, ligneIndex: 0 } as const);
+          ({
+            cle: champ.cle,
+            profil: 'modere',
+            poidsBase: 20,
+            pourcentage: p.rapide ? 50 : 25,
+            ligneIndex: 0,
+          } as const);
         const pres = presentationChamp(champ, p.devise);
         const id = `${p.prefixe}-${champ.cle}`;
         const erreur = p.erreurs[champ.cle];
@@ -107,7 +113,12 @@ export function GrilleChamps(p: ProprietesGrille) {
             break;
           case 'textarea':
             controle = (
-              <textarea {...communs} rows={3} value={texte} onInput={(e) => change((e.target as HTMLTextAreaElement).value)} />
+              <textarea
+                {...communs}
+                rows={3}
+                value={texte}
+                onInput={(e) => change((e.target as HTMLTextAreaElement).value)}
+              />
             );
             break;
           default: {

@@ -3,21 +3,49 @@ import { moduleParId } from '../../model/catalogue';
 import type { DefinitionChamp } from '../../model/types';
 import { agencerLignes, colonnesMobiles, presentationChamp, profilLargeur, repartirPourcentages } from './agencement';
 
-const champ = (cle: string, libelle: string, type: DefinitionChamp['type'] | 'decimal', extra: Partial<DefinitionChamp> = {}) =>
-  ({ cle, libelle, type, ...extra }) as DefinitionChamp;
+const champ = (
+  cle: string,
+  libelle: string,
+  type: DefinitionChamp['type'] | 'decimal',
+  extra: Partial<DefinitionChamp> = {},
+) => ({ cle, libelle, type, ...extra }) as DefinitionChamp;
 
 describe('répartition des pourcentages', () => {
   it.each([
     [[], []],
     [[30], [100]],
-    [[20, 20, 20], [34, 33, 33]],
-    [[40, 40, 30], [37, 36, 27]],
-    [[10, 20, 20], [20, 40, 40]],
-    [[20, 40, 20, 20], [20, 40, 20, 20]],
-    [[0, 0, 0], [34, 33, 33]],
-    [[30, 20, 20, 20], [34, 22, 22, 22]],
-    [[20, 40, 30, 20], [18, 37, 27, 18]],
-    [[100, 1, 1, 1], [93, 10, 10, 10]], // the take-back stops after 4 × n steps,
+    [
+      [20, 20, 20],
+      [34, 33, 33],
+    ],
+    [
+      [40, 40, 30],
+      [37, 36, 27],
+    ],
+    [
+      [10, 20, 20],
+      [20, 40, 40],
+    ],
+    [
+      [20, 40, 20, 20],
+      [20, 40, 20, 20],
+    ],
+    [
+      [0, 0, 0],
+      [34, 33, 33],
+    ],
+    [
+      [30, 20, 20, 20],
+      [34, 22, 22, 22],
+    ],
+    [
+      [20, 40, 30, 20],
+      [18, 37, 27, 18],
+    ],
+    [
+      [100, 1, 1, 1],
+      [93, 10, 10, 10],
+    ], // the take-back stops after 4 × n steps,
   ])('%j → %j', (poids, attendu) => expect(repartirPourcentages(poids)).toEqual(attendu));
 });
 
@@ -54,24 +82,72 @@ const lignes = (id: string) => {
 
 describe('agencement des formulaires du catalogue', () => {
   it.each([
-    ['module1', ['numero_dossier 20 full, nom_complet 40 full, date_naissance 20 full, sexe 20 full', 'telephone 34 full, groupe_sanguin 33 half, statut 33 half', 'antecedents 100 full']],
-    ['module2', ['numero_consult 20 half, date_consult 20 half, patient_nom 40 full, praticien 20 full', 'constantes 18 full, motif_consult 37 full, diagnostic 27 full, statut 18 full', 'prescription 100 full']],
-    ['module3', ['reference_rdv 20 full, date_rdv 20 full, heure_rdv 20 full, patient_nom 40 full', 'type_acte 60 full, statut 40 full', 'observations 100 full']],
-    ['module4', ['code_produit 20 full, designation 40 full, categorie 30 full, quantite_stock 10 full', 'seuil_alerte 20 full, prix_unitaire 40 full, valeur_stock 40 full', 'date_peremption 50 full, statut 50 full']],
-    ['module5', ['numero_recu 25 full, date_facture 25 full, patient_nom 50 full', 'acte_facture 34 full, montant_total 22 full, montant_verse 22 full, reste_a_payer 22 full', 'mode_reglement 60 full, statut 40 full', 'observations 100 full']],
+    [
+      'module1',
+      [
+        'numero_dossier 20 full, nom_complet 40 full, date_naissance 20 full, sexe 20 full',
+        'telephone 34 full, groupe_sanguin 33 half, statut 33 half',
+        'antecedents 100 full',
+      ],
+    ],
+    [
+      'module2',
+      [
+        'numero_consult 20 half, date_consult 20 half, patient_nom 40 full, praticien 20 full',
+        'constantes 18 full, motif_consult 37 full, diagnostic 27 full, statut 18 full',
+        'prescription 100 full',
+      ],
+    ],
+    [
+      'module3',
+      [
+        'reference_rdv 20 full, date_rdv 20 full, heure_rdv 20 full, patient_nom 40 full',
+        'type_acte 60 full, statut 40 full',
+        'observations 100 full',
+      ],
+    ],
+    [
+      'module4',
+      [
+        'code_produit 20 full, designation 40 full, categorie 30 full, quantite_stock 10 full',
+        'seuil_alerte 20 full, prix_unitaire 40 full, valeur_stock 40 full',
+        'date_peremption 50 full, statut 50 full',
+      ],
+    ],
+    [
+      'module5',
+      [
+        'numero_recu 25 full, date_facture 25 full, patient_nom 50 full',
+        'acte_facture 34 full, montant_total 22 full, montant_verse 22 full, reste_a_payer 22 full',
+        'mode_reglement 60 full, statut 40 full',
+        'observations 100 full',
+      ],
+    ],
   ])('%s', (id, attendu) => expect(lignes(id)).toEqual(attendu));
 
   it('agence la création rapide de patient sur deux lignes', () => {
-    const champs = moduleParId('module1').champs.filter((c) => c.type !== 'calcule' && c.type !== 'textarea').slice(0, 6);
+    const champs = moduleParId('module1')
+      .champs.filter((c) => c.type !== 'calcule' && c.type !== 'textarea')
+      .slice(0, 6);
     const a = agencerLignes(champs);
-    expect(champs.map((c) => [a[c.cle]!.ligneIndex, a[c.cle]!.pourcentage])).toEqual([[0, 20], [0, 40], [0, 20], [0, 20], [1, 50], [1, 50]]);
+    expect(champs.map((c) => [a[c.cle]!.ligneIndex, a[c.cle]!.pourcentage])).toEqual([
+      [0, 20],
+      [0, 40],
+      [0, 20],
+      [0, 20],
+      [1, 50],
+      [1, 50],
+    ]);
     expect(Object.values(colonnesMobiles(champs))).toEqual(Array(6).fill('full'));
   });
 
   it('un champ léger isolé emmène le dernier champ d’une rangée de quatre', () => {
     const champs = [10, 20, 20, 20].map((_, i) => champ(`c${i}`, 'x', i === 0 ? 'entier' : 'date'));
     const a = agencerLignes([...champs, champ('statut', 'Statut', 'statut')]);
-    expect(['c3', 'statut'].map((c) => [a[c]!.ligneIndex, a[c]!.pourcentage])).toEqual([[1, 50], [1, 50]]);
+    expect(['c3', 'statut'].map((c) => [a[c]!.ligneIndex, a[c]!.pourcentage])).toEqual([
+      [1, 50],
+      [1, 50],
+    ]);
   });
 });
 
@@ -80,7 +156,11 @@ describe('présentation des champs', () => {
   const m4 = moduleParId('module4');
   const m5 = moduleParId('module5');
   const m2 = moduleParId('module2');
-  const p = (m: typeof m1, cle: string, devise = 'FCFA') => presentationChamp(m.champs.find((c) => c.cle === cle)!, devise);
+  const p = (m: typeof m1, cle: string, devise = 'FCFA') =>
+    presentationChamp(
+      m.champs.find((c) => c.cle === cle)!,
+      devise,
+    );
   it.each([
     [p(m1, 'nom_complet'), 'Nom et prénoms'],
     [p(m1, 'antecedents'), 'Allergies'],
@@ -114,7 +194,10 @@ describe('présentation des champs', () => {
     const qte = m4.champs.find((c) => c.cle === 'quantite_stock')!;
     expect(presentationChamp(qte).largeurEmEstimee).toBe(9.38);
     expect(presentationChamp(qte).compatibleDemiColonne).toBe(false);
-    expect(presentationChamp({ ...qte, obligatoire: false })).toMatchObject({ largeurEmEstimee: 8.5, compatibleDemiColonne: true });
+    expect(presentationChamp({ ...qte, obligatoire: false })).toMatchObject({
+      largeurEmEstimee: 8.5,
+      compatibleDemiColonne: true,
+    });
   });
 
   it('donne un poids généreux à une liste dont une option a 26 caractères', () => {

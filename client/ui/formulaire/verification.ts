@@ -11,7 +11,14 @@ const estVide = (v: unknown) => v === undefined || v === null || String(v).trim(
 
 function estNegatif(v: unknown): boolean {
   if (estVide(v)) return false;
-  const n = typeof v === 'number' ? v : Number(String(v).replace(/[ \u00a0\u202f]/g, '').replace(',', '.'));
+  const n =
+    typeof v === 'number'
+      ? v
+      : Number(
+          String(v)
+            .replace(/[ \u00a0\u202f]/g, '')
+            .replace(',', '.'),
+        );
   return Number.isFinite(n) ? n < 0 : String(v).trim().startsWith('-');
 }
 

@@ -135,7 +135,10 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
   // keeps its order, so a keystroke only filters.
   const entrees = useMemo(() => entreesEnCache(fiches ?? []), [fiches]);
   useEffect(() => preparerTextesEnArrierePlan(entrees), [entrees]);
-  const triees = useMemo(() => (tri ? trierEnCache(module, entrees, tri) : entrees), [entrees, tri?.colonne, tri?.sens]);
+  const triees = useMemo(
+    () => (tri ? trierEnCache(module, entrees, tri) : entrees),
+    [entrees, tri?.colonne, tri?.sens],
+  );
   const filtrees = useMemo(
     () => filtrerEntrees(triees, statut ? filtre : 'TOUS', recherche).map((e) => e.fiche),
     [triees, filtre, recherche],
@@ -151,7 +154,10 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
     ecrireMemoire(module.id, { filtre: f });
   };
   const trierPar = (cle: string) => {
-    const nouveau: Tri = tri && tri.colonne === cle ? { colonne: cle, sens: tri.sens === 'asc' ? 'desc' : 'asc' } : { colonne: cle, sens: 'asc' };
+    const nouveau: Tri =
+      tri && tri.colonne === cle
+        ? { colonne: cle, sens: tri.sens === 'asc' ? 'desc' : 'asc' }
+        : { colonne: cle, sens: 'asc' };
     setTri(nouveau);
     ecrireMemoire(module.id, { tri: nouveau });
   };
@@ -163,7 +169,9 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       return;
     }
     memoriserListe();
-    setValeurs(appliquerCalculs(module, fusionnerBrouillon(valeursParDefaut(module), lireBrouillon(module.id, formation))));
+    setValeurs(
+      appliquerCalculs(module, fusionnerBrouillon(valeursParDefaut(module), lireBrouillon(module.id, formation))),
+    );
     setEdition(null);
     setErreurs({});
     setModifie(false);
@@ -172,7 +180,7 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
 
   const ouvrirEdition = (fiche: Fiche) => {
     if (!peutEcrire) {
-      setMessage('Rôle Lecteur : la modification n\'est pas autorisée.');
+      setMessage("Rôle Lecteur : la modification n'est pas autorisée.");
       return;
     }
     memoriserListe();
@@ -245,7 +253,8 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       setEnCours(false);
     }
     if (!r.ok) {
-      const refus = ctx.secondaire && !formation ? "Enregistrement refusé par l'appareil maître." : 'Enregistrement non appliqué.';
+      const refus =
+        ctx.secondaire && !formation ? "Enregistrement refusé par l'appareil maître." : 'Enregistrement non appliqué.';
       setMessage(r.message || (r.conflit ? MSG_CONFLIT : refus));
       setQuitter(false);
       if (r.conflit) {
@@ -255,7 +264,10 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       return false;
     }
     if (!edition) effacerBrouillon(module.id, formation);
-    setMessage(r.message || (r.horsLigne ? MSG_HORS_LIGNE : edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
+    setMessage(
+      r.message ||
+        (r.horsLigne ? MSG_HORS_LIGNE : edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'),
+    );
     setCourante(r.fiche ?? fiche);
     revenirListe();
     await charger();
@@ -275,7 +287,7 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
   const demanderSuppression = (ids: string[], label: string) => {
     setActionsLigne(null);
     if (!peutSupprimer) {
-      setMessage('Votre rôle ne permet pas la suppression d\'enregistrements.');
+      setMessage("Votre rôle ne permet pas la suppression d'enregistrements.");
       return;
     }
     setSuppression({ ids, label });
@@ -295,7 +307,10 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
     }
     setSuppression(null);
     if (!r.ok) {
-      setMessage(r.message || (ctx.secondaire && !formation ? "Suppression refusée par l'appareil maître." : 'Suppression non appliquée.'));
+      setMessage(
+        r.message ||
+          (ctx.secondaire && !formation ? "Suppression refusée par l'appareil maître." : 'Suppression non appliquée.'),
+      );
       await charger();
       return;
     }
@@ -356,10 +371,14 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       return copie;
     });
   const toutBasculer = () =>
-    setSelection((s) => (s.size === filtrees.length && filtrees.length > 0 ? new Set() : new Set(filtrees.map((f) => String(f.id ?? '')))));
+    setSelection((s) =>
+      s.size === filtrees.length && filtrees.length > 0 ? new Set() : new Set(filtrees.map((f) => String(f.id ?? ''))),
+    );
 
   const titreVue =
-    vue === 'formulaire' ? `${edition ? 'Modifier' : 'Nouveau'} · ${module.objetCentral}` : `Fiche · ${module.objetCentral}`;
+    vue === 'formulaire'
+      ? `${edition ? 'Modifier' : 'Nouveau'} · ${module.objetCentral}`
+      : `Fiche · ${module.objetCentral}`;
 
   return (
     <section class={`korval-ecran-module${ctx.telephone ? ' telephone' : ''}`} aria-label={module.nom}>
@@ -388,7 +407,12 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       {message && (
         <div class="korval-message" role="status">
           <span>{message}</span>
-          <button type="button" class="korval-bouton compact" aria-label="Fermer le message" onClick={() => setMessage(null)}>
+          <button
+            type="button"
+            class="korval-bouton compact"
+            aria-label="Fermer le message"
+            onClick={() => setMessage(null)}
+          >
             Fermer
           </button>
         </div>
@@ -414,7 +438,11 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
               onInput={(e) => changerRecherche((e.target as HTMLInputElement).value)}
             />
             {statut && (
-              <select aria-label="Filtrer par statut" value={filtre} onChange={(e) => changerFiltre((e.target as HTMLSelectElement).value)}>
+              <select
+                aria-label="Filtrer par statut"
+                value={filtre}
+                onChange={(e) => changerFiltre((e.target as HTMLSelectElement).value)}
+              >
                 <option value="TOUS">Tous</option>
                 {(statut.options ?? []).map((o) => (
                   <option value={o}>{o}</option>
@@ -422,7 +450,13 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
               </select>
             )}
             {peutEcrire && (
-              <button type="button" class="korval-bouton primaire korval-ajouter" aria-label={`Ajouter ${module.objetCentral}`} title={`Ajouter ${module.objetCentral}`} onClick={ouvrirNouveau}>
+              <button
+                type="button"
+                class="korval-bouton primaire korval-ajouter"
+                aria-label={`Ajouter ${module.objetCentral}`}
+                title={`Ajouter ${module.objetCentral}`}
+                onClick={ouvrirNouveau}
+              >
                 +
               </button>
             )}
@@ -442,7 +476,9 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
             </div>
           )}
           {fiches === null ? (
-            <p class="korval-vide korval-chargement" aria-busy="true">Chargement des données locales...</p>
+            <p class="korval-vide korval-chargement" aria-busy="true">
+              Chargement des données locales...
+            </p>
           ) : fiches.length === 0 ? (
             <div class="korval-vide korval-carte">
               <p>Aucun élément enregistré dans {module.nom}.</p>
@@ -504,7 +540,11 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
             </button>
           </div>
           {!edition && !formation && (
-            <button type="button" class="korval-bouton compact korval-entrainer" onClick={() => ctx.definirFormation(true)}>
+            <button
+              type="button"
+              class="korval-bouton compact korval-entrainer"
+              onClick={() => ctx.definirFormation(true)}
+            >
               S'entraîner sur ce formulaire
             </button>
           )}
@@ -551,8 +591,16 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       )}
 
       {actionsLigne && (
-        <div class="korval-fond-modal korval-fond-feuille" onPointerDown={(e) => e.target === e.currentTarget && setActionsLigne(null)}>
-          <div class="korval-feuille-actions korval-carte" role="dialog" aria-modal="true" aria-label={titreFiche(actionsLigne)}>
+        <div
+          class="korval-fond-modal korval-fond-feuille"
+          onPointerDown={(e) => e.target === e.currentTarget && setActionsLigne(null)}
+        >
+          <div
+            class="korval-feuille-actions korval-carte"
+            role="dialog"
+            aria-modal="true"
+            aria-label={titreFiche(actionsLigne)}
+          >
             <div class="korval-feuille-entete">
               <button type="button" class="korval-bouton compact" onClick={() => setActionsLigne(null)}>
                 Retour
@@ -586,14 +634,19 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       {suppression && (
         <Dialogue nom="Confirmer la suppression" titre="Confirmer la suppression" onFermer={() => setSuppression(null)}>
           <p>
-            Voulez-vous supprimer définitivement <strong>{suppression.label}</strong> ? Cette opération est enregistrée dans le
-            journal d'audit SHA-256.
+            Voulez-vous supprimer définitivement <strong>{suppression.label}</strong> ? Cette opération est enregistrée
+            dans le journal d'audit SHA-256.
           </p>
           <div class="korval-modal-actions">
             <button type="button" class="korval-bouton" onClick={() => setSuppression(null)}>
               Annuler
             </button>
-            <button type="button" class="korval-bouton destructif" disabled={enCours} onClick={() => void confirmerSuppression()}>
+            <button
+              type="button"
+              class="korval-bouton destructif"
+              disabled={enCours}
+              onClick={() => void confirmerSuppression()}
+            >
               Confirmer la suppression
             </button>
           </div>
@@ -601,11 +654,20 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       )}
 
       {rapide && moduleParTable(rapide.reference) && (
-        <CreationRapide module={moduleParTable(rapide.reference)!} devise={devise} creer={creerRapide} onFermer={() => setRapide(null)} />
+        <CreationRapide
+          module={moduleParTable(rapide.reference)!}
+          devise={devise}
+          creer={creerRapide}
+          onFermer={() => setRapide(null)}
+        />
       )}
 
       {quitter && (
-        <Dialogue nom="Modifications non enregistrées" titre="Modifications non enregistrées" onFermer={() => setQuitter(false)}>
+        <Dialogue
+          nom="Modifications non enregistrées"
+          titre="Modifications non enregistrées"
+          onFermer={() => setQuitter(false)}
+        >
           <p>
             Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos
             modifications ?

@@ -139,7 +139,16 @@ export function ListeFiches(p: ProprietesListe) {
             <col class="c-selection" />
             {colonnes.map((c, i) => {
               const champ = champParCle(p.module, c.cle);
-              const type = champ?.type === 'statut' ? 'statut' : c.alignement === 'droite' ? 'montant' : champ?.type === 'date' ? 'date' : i === 0 ? 'premiere' : 'texte';
+              const type =
+                champ?.type === 'statut'
+                  ? 'statut'
+                  : c.alignement === 'droite'
+                    ? 'montant'
+                    : champ?.type === 'date'
+                      ? 'date'
+                      : i === 0
+                        ? 'premiere'
+                        : 'texte';
               return <col class={`c-${type}`} />;
             })}
             <col class="c-actions" />
@@ -183,7 +192,8 @@ export function ListeFiches(p: ProprietesListe) {
           {visibles.map((fiche) => {
             const id = String(fiche.id ?? '');
             const premiere = fiche[p.module.colonnes[0]!];
-            const nomSelection = premiere !== undefined && premiere !== null && String(premiere) !== '' ? String(premiere) : id;
+            const nomSelection =
+              premiere !== undefined && premiere !== null && String(premiere) !== '' ? String(premiere) : id;
             return (
               <tr key={id} class={p.selection.has(id) ? 'selectionnee' : undefined} data-id={id}>
                 <td class="selection">
@@ -218,7 +228,17 @@ export function ListeFiches(p: ProprietesListe) {
                           title="Modifier"
                           onClick={() => p.onModifier(fiche)}
                         >
-                          <svg viewBox="0 0 24 24" width="16" height="16" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">
+                          <svg
+                            viewBox="0 0 24 24"
+                            width="16"
+                            height="16"
+                            aria-hidden="true"
+                            fill="none"
+                            stroke="currentColor"
+                            stroke-width="2"
+                            stroke-linecap="round"
+                            stroke-linejoin="round"
+                          >
                             <path d="M12 20h9" />
                             <path d="M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z" />
                           </svg>
@@ -242,7 +262,11 @@ export function ListeFiches(p: ProprietesListe) {
               <td class="selection" />
               {colonnes.map((c, i) => (
                 <td class={classeAlignement(c.alignement)}>
-                  {i === 0 ? `Total (${n})` : montants.some((m) => m.cle === c.cle) ? formaterMontant(sommeColonne(p.fiches, c.cle), p.devise) : ''}
+                  {i === 0
+                    ? `Total (${n})`
+                    : montants.some((m) => m.cle === c.cle)
+                      ? formaterMontant(sommeColonne(p.fiches, c.cle), p.devise)
+                      : ''}
                 </td>
               ))}
               <td class="actions" />

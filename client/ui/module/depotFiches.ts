@@ -44,7 +44,10 @@ const derniereLecture = new Map<string, Fiche[]>();
 const cleCache = (table: string, formation: boolean) => `${table}|${formation ? 'f' : 'o'}`;
 
 const memeVersion = (a: Fiche, b: Fiche) =>
-  a.id === b.id && a.op_uuid === b.op_uuid && a.modifie_le === b.modifie_le && a.version_enregistrement === b.version_enregistrement;
+  a.id === b.id &&
+  a.op_uuid === b.op_uuid &&
+  a.modifie_le === b.modifie_le &&
+  a.version_enregistrement === b.version_enregistrement;
 
 export const depotPrincipal: DepotFiches = {
   async lire(table, formation) {
@@ -53,7 +56,13 @@ export const depotPrincipal: DepotFiches = {
     const avant = derniereLecture.get(cle);
     if (avant && avant.length === fiches.length) {
       const parId = new Map(avant.map((f) => [f.id, f]));
-      if (fiches.every((f) => { const g = parId.get(f.id); return !!g && memeVersion(f, g); })) return avant;
+      if (
+        fiches.every((f) => {
+          const g = parId.get(f.id);
+          return !!g && memeVersion(f, g);
+        })
+      )
+        return avant;
     }
     derniereLecture.set(cle, fiches);
     return fiches;

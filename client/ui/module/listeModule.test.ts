@@ -49,13 +49,66 @@ describe('tris', () => {
   const ids = (l: Fiche[]) => l.map((f) => f.id);
   it.each([
     // money as number, empty counts as 0, ties keep their order
-    [caisse, 'montant_total', 'asc', [{ id: 'a', montant_total: 1000 }, { id: 'b', montant_total: '' }, { id: 'c', montant_total: 200 }, { id: 'd', montant_total: 0 }], ['b', 'd', 'c', 'a']],
-    [caisse, 'montant_total', 'desc', [{ id: 'a', montant_total: 1000 }, { id: 'b', montant_total: '' }, { id: 'c', montant_total: 200 }, { id: 'd', montant_total: 0 }], ['a', 'c', 'b', 'd']],
+    [
+      caisse,
+      'montant_total',
+      'asc',
+      [
+        { id: 'a', montant_total: 1000 },
+        { id: 'b', montant_total: '' },
+        { id: 'c', montant_total: 200 },
+        { id: 'd', montant_total: 0 },
+      ],
+      ['b', 'd', 'c', 'a'],
+    ],
+    [
+      caisse,
+      'montant_total',
+      'desc',
+      [
+        { id: 'a', montant_total: 1000 },
+        { id: 'b', montant_total: '' },
+        { id: 'c', montant_total: 200 },
+        { id: 'd', montant_total: 0 },
+      ],
+      ['a', 'c', 'b', 'd'],
+    ],
     // dates by year-month-day, not by their text
-    [caisse, 'date_facture', 'asc', [{ id: 'a', date_facture: '01/12/2025' }, { id: 'b', date_facture: '31/01/2026' }, { id: 'c', date_facture: '15/06/2024' }], ['c', 'a', 'b']],
+    [
+      caisse,
+      'date_facture',
+      'asc',
+      [
+        { id: 'a', date_facture: '01/12/2025' },
+        { id: 'b', date_facture: '31/01/2026' },
+        { id: 'c', date_facture: '15/06/2024' },
+      ],
+      ['c', 'a', 'b'],
+    ],
     // French collation: accents and case do not scatter the order
-    [pharmacie, 'designation', 'asc', [{ id: 'a', designation: 'zinc' }, { id: 'b', designation: 'Éther' }, { id: 'c', designation: 'eau' }, { id: 'd', designation: 'Fer' }], ['c', 'b', 'd', 'a']],
-    [pharmacie, 'quantite_stock', 'asc', [{ id: 'a', quantite_stock: 10 }, { id: 'b', quantite_stock: 9 }, { id: 'c', quantite_stock: 'x' }], ['c', 'b', 'a']],
+    [
+      pharmacie,
+      'designation',
+      'asc',
+      [
+        { id: 'a', designation: 'zinc' },
+        { id: 'b', designation: 'Éther' },
+        { id: 'c', designation: 'eau' },
+        { id: 'd', designation: 'Fer' },
+      ],
+      ['c', 'b', 'd', 'a'],
+    ],
+    [
+      pharmacie,
+      'quantite_stock',
+      'asc',
+      [
+        { id: 'a', quantite_stock: 10 },
+        { id: 'b', quantite_stock: 9 },
+        { id: 'c', quantite_stock: 'x' },
+      ],
+      ['c', 'b', 'a'],
+    ],
   ] as const)('%#: %s par %s %s', (module, colonne, sens, fiches, attendu) => {
     expect(ids(trierListe(module, fiches as unknown as Fiche[], { colonne, sens }, (f) => f))).toEqual(attendu);
   });
@@ -72,19 +125,64 @@ describe('tris', () => {
 
 describe('couleurs de statut', () => {
   it.each([
-    ['Actif', 'vert'], ['Terminée', 'vert'], ['Confirmé', 'vert'], ['Terminé', 'vert'], ['Payée', 'vert'],
-    ['En suivi', 'orange'], ['En cours', 'orange'], ['En attente', 'orange'], ['Stock bas', 'orange'],
-    ['Annulée', 'rouge'], ['Archivé', 'gris'], ['Contrôle prévu', 'bleu'], ['', 'bleu'],
+    ['Actif', 'vert'],
+    ['Terminée', 'vert'],
+    ['Confirmé', 'vert'],
+    ['Terminé', 'vert'],
+    ['Payée', 'vert'],
+    ['En suivi', 'orange'],
+    ['En cours', 'orange'],
+    ['En attente', 'orange'],
+    ['Stock bas', 'orange'],
+    ['Annulée', 'rouge'],
+    ['Archivé', 'gris'],
+    ['Contrôle prévu', 'bleu'],
+    ['', 'bleu'],
   ])('%s → %s', (statut, couleur) => expect(couleurStatut(statut)).toBe(couleur));
 });
 
 describe('colonnes du téléphone', () => {
   it.each([
-    ['module1', [['numero_dossier', 'Réf.'], ['nom_complet', 'Nom et préno'], ['statut', 'Statut']]],
-    ['module2', [['numero_consult', 'Réf.'], ['date_consult', 'Date'], ['statut', 'Statut']]],
-    ['module3', [['reference_rdv', 'Référence'], ['date_rdv', 'Date'], ['statut', 'Statut']]],
-    ['module4', [['code_produit', 'Code produit'], ['prix_unitaire', 'Prix'], ['statut', 'Statut']]],
-    ['module5', [['numero_recu', 'Réf.'], ['montant_total', 'Montant'], ['statut', 'Statut']]],
+    [
+      'module1',
+      [
+        ['numero_dossier', 'Réf.'],
+        ['nom_complet', 'Nom et préno'],
+        ['statut', 'Statut'],
+      ],
+    ],
+    [
+      'module2',
+      [
+        ['numero_consult', 'Réf.'],
+        ['date_consult', 'Date'],
+        ['statut', 'Statut'],
+      ],
+    ],
+    [
+      'module3',
+      [
+        ['reference_rdv', 'Référence'],
+        ['date_rdv', 'Date'],
+        ['statut', 'Statut'],
+      ],
+    ],
+    [
+      'module4',
+      [
+        ['code_produit', 'Code produit'],
+        ['prix_unitaire', 'Prix'],
+        ['statut', 'Statut'],
+      ],
+    ],
+    [
+      'module5',
+      [
+        ['numero_recu', 'Réf.'],
+        ['montant_total', 'Montant'],
+        ['statut', 'Statut'],
+      ],
+    ],
   ])('%s', (id, attendu) => {
     expect(colonnesCompactes(moduleParId(id)).map((c) => [c.cle, c.libelle])).toEqual(attendu);
   });
@@ -95,11 +193,21 @@ describe('colonnes du téléphone', () => {
   });
 
   it.each([
-    ['Immatriculation du véhicule', 'Véhicule'], ['Numéro de pièce', 'Réf.'], ['Catégorie (famille)', 'Cat.'],
-    ['Montant réellement versé', 'Versé'], ['Montant attendu', 'Attendu'], ['Reste à verser', 'Arriéré'],
-    ['Total des arriérés', 'Arriéré'], ['Solde du compte', 'Solde'], ['Coût total du séjour', 'Coût'],
-    ['Montant encaissé', 'Montant'], ['Prix unitaire (FCFA)', 'Prix'], ['Conducteur principal', 'Conducteur'],
-    ['Téléphone WhatsApp', 'Téléphone'], ['Acte ou soin facturé', 'Acte'], ['Le nom du bénéficiaire', 'Le nom du bé'],
+    ['Immatriculation du véhicule', 'Véhicule'],
+    ['Numéro de pièce', 'Réf.'],
+    ['Catégorie (famille)', 'Cat.'],
+    ['Montant réellement versé', 'Versé'],
+    ['Montant attendu', 'Attendu'],
+    ['Reste à verser', 'Arriéré'],
+    ['Total des arriérés', 'Arriéré'],
+    ['Solde du compte', 'Solde'],
+    ['Coût total du séjour', 'Coût'],
+    ['Montant encaissé', 'Montant'],
+    ['Prix unitaire (FCFA)', 'Prix'],
+    ['Conducteur principal', 'Conducteur'],
+    ['Téléphone WhatsApp', 'Téléphone'],
+    ['Acte ou soin facturé', 'Acte'],
+    ['Le nom du bénéficiaire', 'Le nom du bé'],
   ])('libellé court de %j : %j', (libelle, court) => expect(libelleCourtColonne(libelle)).toBe(court));
 
   it('somme une colonne en ignorant ce qui n’est pas un nombre', () => {
@@ -110,8 +218,18 @@ describe('colonnes du téléphone', () => {
 describe('indicateurs, en-tête et titre', () => {
   const ex = (statut: string, extra: Fiche = {}): Fiche => ({ statut, est_exemple: true, ...extra });
   it.each([
-    ['seulement des exemples : ils comptent', [ex('Actif'), ex('En suivi'), ex('Archivé')], ['1', '3'], '3 éléments (exemples)'],
-    ['une fiche réelle : les exemples sortent', [ex('Actif'), ex('En suivi'), ex('Archivé'), { statut: 'Actif', est_exemple: false }], ['1', '1'], '4 éléments'],
+    [
+      'seulement des exemples : ils comptent',
+      [ex('Actif'), ex('En suivi'), ex('Archivé')],
+      ['1', '3'],
+      '3 éléments (exemples)',
+    ],
+    [
+      'une fiche réelle : les exemples sortent',
+      [ex('Actif'), ex('En suivi'), ex('Archivé'), { statut: 'Actif', est_exemple: false }],
+      ['1', '1'],
+      '4 éléments',
+    ],
     ['liste vide', [], ['0', '0'], '0 élément'],
   ])('%s', (_nom, fiches, valeurs, entete) => {
     expect(calculerIndicateurs(moduleParId('module1'), fiches, 'FCFA').map((i) => i.valeur)).toEqual(valeurs);
@@ -120,7 +238,10 @@ describe('indicateurs, en-tête et titre', () => {
 
   it('écrit les indicateurs monétaires en texte monétaire et signale la lecture seule', () => {
     const fiches: Fiche[] = [{ statut: 'Payée', montant_total: 45000, reste_a_payer: 0 }];
-    expect(calculerIndicateurs(caisse, fiches, 'CDF')[0]).toEqual({ libelle: 'Total montant total', valeur: '45\u00a0000 CDF' });
+    expect(calculerIndicateurs(caisse, fiches, 'CDF')[0]).toEqual({
+      libelle: 'Total montant total',
+      valeur: '45\u00a0000 CDF',
+    });
     expect(texteCompteur(fiches, false)).toBe('1 élément · Lecture seule');
   });
 

@@ -15,7 +15,11 @@ export interface Tri {
 
 /** NFD, combining marks U+0300–U+036F removed, lower case, trimmed. */
 export function normaliserRecherche(texte: string): string {
-  return texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
+  return texte
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase()
+    .trim();
 }
 
 const ASCII = /^[\x00-\x7f]*$/;
@@ -27,7 +31,10 @@ function normaliserValeur(texte: string): string {
   if (ASCII.test(texte)) return texte.toLowerCase();
   let n = valeursNormalisees.get(texte);
   if (n === undefined) {
-    n = texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+    n = texte
+      .normalize('NFD')
+      .replace(/[\u0300-\u036f]/g, '')
+      .toLowerCase();
     if (valeursNormalisees.size > 50000) valeursNormalisees.clear();
     valeursNormalisees.set(texte, n);
   }
@@ -218,7 +225,10 @@ export interface ColonneCompacte {
 
 /** Short label of a compact phone column. */
 export function libelleCourtColonne(libelle: string): string {
-  const base = libelle.replace(/\([^)]*\)/g, ' ').replace(/\s+/g, ' ').trim();
+  const base = libelle
+    .replace(/\([^)]*\)/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim();
   const l = base.toLowerCase();
   const regles: [boolean, string][] = [
     [l.startsWith('immatriculation'), 'Véhicule'],

@@ -11,7 +11,11 @@ export interface EntreeMenu {
   reset?: boolean;
 }
 
-function administration(droits: Droits, secondaire: boolean, libelles: { journal: string; equipe: string }): EntreeMenu[] {
+function administration(
+  droits: Droits,
+  secondaire: boolean,
+  libelles: { journal: string; equipe: string },
+): EntreeMenu[] {
   const principal = !secondaire;
   const entrees: (EntreeMenu | false)[] = [
     principal && droits.peutGererParametres && { ecran: 'parametres', libelle: 'Paramètres', icone: 'parametres' },

@@ -15,8 +15,20 @@ import { depilerEmplacement, empilerEmplacement, MAX_PILE_RETOUR } from './pile'
 import { ecranAutorise } from './permissions';
 import { outilsBarreLaterale, outilsTiroirModules, outilsTiroirPlus } from './menus';
 
-const TOUS: Droits = { peutEcrire: true, peutSupprimer: true, peutGererEquipe: true, peutGererParametres: true, peutVoirAudit: true };
-const AUCUN: Droits = { peutEcrire: false, peutSupprimer: false, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: false };
+const TOUS: Droits = {
+  peutEcrire: true,
+  peutSupprimer: true,
+  peutGererEquipe: true,
+  peutGererParametres: true,
+  peutVoirAudit: true,
+};
+const AUCUN: Droits = {
+  peutEcrire: false,
+  peutSupprimer: false,
+  peutGererEquipe: false,
+  peutGererParametres: false,
+  peutVoirAudit: false,
+};
 const GESTIONNAIRE: Droits = { ...AUCUN, peutEcrire: true, peutSupprimer: true, peutVoirAudit: true };
 
 const accueil: Emplacement = { ecran: 'accueil' };
@@ -86,7 +98,12 @@ describe('droits d’ouverture', () => {
   it.each([
     ['lecteur', AUCUN, [], ['formation', 'aide', 'apropos']],
     ['gestionnaire', GESTIONNAIRE, ['journal'], ['journal', 'formation', 'aide', 'apropos']],
-    ['propriétaire', TOUS, ['parametres', 'equipe', 'journal'], ['parametres', 'equipe', 'journal', 'formation', 'aide', 'apropos']],
+    [
+      'propriétaire',
+      TOUS,
+      ['parametres', 'equipe', 'journal'],
+      ['parametres', 'equipe', 'journal', 'formation', 'aide', 'apropos'],
+    ],
   ] as const)('menus du %s', (_, droits, administration, tiroir) => {
     expect(outilsTiroirModules(droits, false).map((e) => e.ecran)).toEqual(tiroir);
     expect(outilsTiroirPlus(droits, false).map((e) => e.ecran)).toEqual(['accueil', ...tiroir]);
@@ -100,7 +117,8 @@ describe('droits d’ouverture', () => {
   });
 });
 
-const ouvrir = (etat: EtatNavigation, ecran: IdEcran, reset = false) => naviguer(etat, { type: 'ecran', ecran, reset }, TOUS, false);
+const ouvrir = (etat: EtatNavigation, ecran: IdEcran, reset = false) =>
+  naviguer(etat, { type: 'ecran', ecran, reset }, TOUS, false);
 const module = (etat: EtatNavigation, moduleId: string) => naviguer(etat, { type: 'module', moduleId }, TOUS, false);
 const ou = (e: EtatNavigation) => ({ ecran: e.ecran, moduleId: e.ecran === 'module' ? e.moduleId : undefined });
 
@@ -145,18 +163,32 @@ describe('navigation', () => {
 });
 
 describe('garde des modifications non enregistrées', () => {
-  const enSaisie = { ...basculerTiroir(module(ETAT_INITIAL, 'module1'), 'modules'), sousVue: 'formulaire', modifie: true };
+  const enSaisie = {
+    ...basculerTiroir(module(ETAT_INITIAL, 'module1'), 'modules'),
+    sousVue: 'formulaire',
+    modifie: true,
+  };
 
   it('retient la navigation et ferme les tiroirs', () => {
     const etat = module(enSaisie, 'module2');
-    expect(etat).toMatchObject({ ecran: 'module', moduleId: 'module1', enAttente: { type: 'module', moduleId: 'module2' } });
+    expect(etat).toMatchObject({
+      ecran: 'module',
+      moduleId: 'module1',
+      enAttente: { type: 'module', moduleId: 'module2' },
+    });
     expect(etat.tiroirModules).toBe(false);
     expect(etat.pile).toEqual(enSaisie.pile);
   });
 
   it('« Continuer la saisie » laisse le formulaire et la pile intacts', () => {
     const etat = continuerSaisie(module(enSaisie, 'module2'));
-    expect(etat).toMatchObject({ ecran: 'module', moduleId: 'module1', modifie: true, sousVue: 'formulaire', enAttente: null });
+    expect(etat).toMatchObject({
+      ecran: 'module',
+      moduleId: 'module1',
+      modifie: true,
+      sousVue: 'formulaire',
+      enAttente: null,
+    });
     expect(etat.pile).toEqual(enSaisie.pile);
   });
 

@@ -6,7 +6,8 @@ import type { Emplacement, IdEcran, SousVueModule } from '../contexte';
 import { depilerEmplacement, empilerEmplacement } from './pile';
 import { ecranAutorise } from './permissions';
 
-export type DemandeNavigation = { type: 'ecran'; ecran: IdEcran; reset?: boolean } | { type: 'module'; moduleId: string };
+export type DemandeNavigation =
+  { type: 'ecran'; ecran: IdEcran; reset?: boolean } | { type: 'module'; moduleId: string };
 
 export interface EtatNavigation {
   ecran: IdEcran;

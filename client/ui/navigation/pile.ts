@@ -15,7 +15,9 @@ export function empilerEmplacement(
   cible: Emplacement,
 ): Emplacement[] {
   if (memeEmplacement(courant, cible)) return [...pile];
-  const copie: Emplacement = courant.moduleId ? { ecran: courant.ecran, moduleId: courant.moduleId } : { ecran: courant.ecran };
+  const copie: Emplacement = courant.moduleId
+    ? { ecran: courant.ecran, moduleId: courant.moduleId }
+    : { ecran: courant.ecran };
   return [...pile, copie].slice(-MAX_PILE_RETOUR);
 }
 

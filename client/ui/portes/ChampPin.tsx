@@ -12,7 +12,16 @@ interface Proprietes {
   disabled?: boolean;
 }
 
-export function ChampPin({ id, valeur, onValeur, autoComplete, placeholder, autoFocus, decritPar, disabled }: Proprietes) {
+export function ChampPin({
+  id,
+  valeur,
+  onValeur,
+  autoComplete,
+  placeholder,
+  autoFocus,
+  decritPar,
+  disabled,
+}: Proprietes) {
   return (
     <input
       id={id}

@@ -60,7 +60,7 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
       onCree(compte, structure);
     } catch (err) {
       setEnCours(false);
-      setErreur(err instanceof Error && err.message ? err.message : "La création du compte a échoué.");
+      setErreur(err instanceof Error && err.message ? err.message : 'La création du compte a échoué.');
     }
   };
 

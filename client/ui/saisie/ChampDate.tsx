@@ -2,7 +2,14 @@
 // The field checks itself as the user types (live check) and when it loses focus (full
 // check); the form's save error shows only while the field has no message of its own.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { dateDuJour, isoVersDate, masquerDate, verifierDateComplete, verifierDateSaisie, verifierDateSortie } from '../../model/dates';
+import {
+  dateDuJour,
+  isoVersDate,
+  masquerDate,
+  verifierDateComplete,
+  verifierDateSaisie,
+  verifierDateSortie,
+} from '../../model/dates';
 import {
   anneesCalendrier,
   borneAnnee,
@@ -165,7 +172,16 @@ export function ChampDate(p: ProprietesChampDate) {
           aria-expanded={ouvert}
           onClick={() => (ouvert ? fermer() : ouvrir())}
         >
-          <svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">
+          <svg
+            viewBox="0 0 24 24"
+            width="18"
+            height="18"
+            aria-hidden="true"
+            fill="none"
+            stroke="currentColor"
+            stroke-width="2"
+            stroke-linecap="round"
+          >
             <rect x="3" y="5" width="18" height="16" rx="2" />
             <path d="M16 3v4M8 3v4M3 10h18" />
           </svg>
@@ -187,27 +203,41 @@ export function ChampDate(p: ProprietesChampDate) {
         />
       </div>
       {ouvert && (
-        <div
-          class="korval-cal-popover"
-          role="dialog"
-          aria-label={`Calendrier ${p.libelle}`}
-        >
+        <div class="korval-cal-popover" role="dialog" aria-label={`Calendrier ${p.libelle}`}>
           <div class="korval-cal-entete">
-            <button type="button" class="korval-bouton compact" title="Reculer de 10 ans" onClick={() => setVue({ ...vue, annee: borneAnnee(vue.annee - 10) })}>
+            <button
+              type="button"
+              class="korval-bouton compact"
+              title="Reculer de 10 ans"
+              onClick={() => setVue({ ...vue, annee: borneAnnee(vue.annee - 10) })}
+            >
               -10a
             </button>
-            <select aria-label="Mois" value={String(vue.mois)} onChange={(e) => setVue({ ...vue, mois: Number((e.target as HTMLSelectElement).value) })}>
+            <select
+              aria-label="Mois"
+              value={String(vue.mois)}
+              onChange={(e) => setVue({ ...vue, mois: Number((e.target as HTMLSelectElement).value) })}
+            >
               {MOIS_FR.map((nom, i) => (
                 <option value={String(i + 1)}>{nom}</option>
               ))}
             </select>
-            <select aria-label="Année" value={String(vue.annee)} onChange={(e) => setVue({ ...vue, annee: Number((e.target as HTMLSelectElement).value) })}>
+            <select
+              aria-label="Année"
+              value={String(vue.annee)}
+              onChange={(e) => setVue({ ...vue, annee: Number((e.target as HTMLSelectElement).value) })}
+            >
               {!ANNEES.includes(vue.annee) && <option value={String(vue.annee)}>{vue.annee}</option>}
               {ANNEES.map((a) => (
                 <option value={String(a)}>{a}</option>
               ))}
             </select>
-            <button type="button" class="korval-bouton compact" title="Avancer de 10 ans" onClick={() => setVue({ ...vue, annee: borneAnnee(vue.annee + 10) })}>
+            <button
+              type="button"
+              class="korval-bouton compact"
+              title="Avancer de 10 ans"
+              onClick={() => setVue({ ...vue, annee: borneAnnee(vue.annee + 10) })}
+            >
               +10a
             </button>
           </div>

@@ -22,6 +22,11 @@ describe('grille du calendrier (semaine commençant le lundi)', () => {
 
 describe('sélection de la partie de date sous le curseur', () => {
   it.each([
-    [0, [0, 2]], [2, [0, 2]], [3, [3, 5]], [5, [3, 5]], [6, [6, 10]], [10, [6, 10]],
+    [0, [0, 2]],
+    [2, [0, 2]],
+    [3, [3, 5]],
+    [5, [3, 5]],
+    [6, [6, 10]],
+    [10, [6, 10]],
   ])('curseur %i → %j', (caret, partie) => expect(partieDate(caret)).toEqual(partie));
 });

@@ -36,7 +36,14 @@ export function fusionnerBrouillon(texte: string | null): BrouillonInitialisatio
   if (!lu || typeof lu !== 'object') return resultat;
   const brut = lu as Record<string, unknown>;
   if (typeof brut.etape === 'number' && (brut.etape === 1 || brut.etape === 2)) resultat.etape = brut.etape;
-  for (const cle of ['identifiant', 'nomOrganisme', 'paysCode', 'villeSignature', 'signataireNom', 'signataireFonction'] as const) {
+  for (const cle of [
+    'identifiant',
+    'nomOrganisme',
+    'paysCode',
+    'villeSignature',
+    'signataireNom',
+    'signataireFonction',
+  ] as const) {
     if (typeof brut[cle] === 'string') resultat[cle] = brut[cle];
   }
   return resultat;

@@ -57,7 +57,14 @@ describe('brouillon d’installation', () => {
 
   it('ne reprend que les champs du bon type', () => {
     const lu = fusionnerBrouillon(
-      JSON.stringify({ etape: '2', identifiant: 'Docteur', nomOrganisme: 42, paysCode: 'SN', villeSignature: null, pin: '123456' }),
+      JSON.stringify({
+        etape: '2',
+        identifiant: 'Docteur',
+        nomOrganisme: 42,
+        paysCode: 'SN',
+        villeSignature: null,
+        pin: '123456',
+      }),
     );
     expect(lu).toEqual({ ...BROUILLON_INITIAL, identifiant: 'Docteur', paysCode: 'SN' });
   });

@@ -28,8 +28,7 @@ std::string lire(const fs::path &chemin) {
 
 std::string compresser(const std::string &octets) {
   std::size_t taille = BrotliEncoderMaxCompressedSize(octets.size());
-  if (taille == 0)
-    taille = octets.size() + 1024;
+  if (taille == 0) taille = octets.size() + 1024;
   std::string sortie(taille, '\0');
   if (!BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, octets.size(),
                              reinterpret_cast<const std::uint8_t *>(octets.data()), &taille,
@@ -42,8 +41,7 @@ std::string compresser(const std::string &octets) {
 std::string litteral_c(const std::string &texte) {
   std::string s = "\"";
   for (char c : texte) {
-    if (c == '"' || c == '\\')
-      s += '\\';
+    if (c == '"' || c == '\\') s += '\\';
     s += c;
   }
   return s + "\"";
@@ -62,8 +60,7 @@ int main(int argc, char **argv) {
     std::vector<std::pair<std::string, fs::path>> fichiers;
     if (fs::is_directory(dist))
       for (const auto &e : fs::recursive_directory_iterator(dist))
-        if (e.is_regular_file())
-          fichiers.emplace_back(fs::relative(e.path(), dist).generic_string(), e.path());
+        if (e.is_regular_file()) fichiers.emplace_back(fs::relative(e.path(), dist).generic_string(), e.path());
     std::sort(fichiers.begin(), fichiers.end());
 
     std::ostringstream cc;
@@ -75,8 +72,7 @@ int main(int argc, char **argv) {
       const std::string compresse = compresser(octets);
       cc << "const unsigned char d" << i << "[] = {";
       for (std::size_t k = 0; k < compresse.size(); ++k) {
-        if (k % 24 == 0)
-          cc << "\n";
+        if (k % 24 == 0) cc << "\n";
         cc << static_cast<unsigned>(static_cast<unsigned char>(compresse[k])) << ",";
       }
       cc << "\n};\n";
@@ -87,20 +83,19 @@ int main(int argc, char **argv) {
     if (fichiers.empty()) {
       cc << "} // namespace\nconst EntreeActif *const ENTREES_ACTIFS = nullptr;\n";
     } else {
-      cc << "const EntreeActif entrees[] = {\n" << entrees.str() << "};\n} // namespace\n"
+      cc << "const EntreeActif entrees[] = {\n"
+         << entrees.str() << "};\n} // namespace\n"
          << "const EntreeActif *const ENTREES_ACTIFS = entrees;\n";
     }
     cc << "const std::size_t NB_ENTREES_ACTIFS = " << fichiers.size() << ";\n} // namespace korval::actifs::detail\n";
 
     const std::string texte = cc.str();
-    if (fs::exists(sortie) && lire(sortie) == texte)
-      return 0;
+    if (fs::exists(sortie) && lire(sortie) == texte) return 0;
     const fs::path temporaire = sortie.string() + ".tmp";
     {
       std::ofstream f(temporaire, std::ios::binary | std::ios::trunc);
       f << texte;
-      if (!f)
-        throw std::runtime_error("écriture impossible : " + temporaire.string());
+      if (!f) throw std::runtime_error("écriture impossible : " + temporaire.string());
     }
     fs::rename(temporaire, sortie);
   } catch (const std::exception &e) {

@@ -7,15 +7,12 @@ namespace korval::actifs {
 namespace {
 
 bool finit_par(std::string_view nom, std::string_view suffixe) {
-  if (nom.size() < suffixe.size())
-    return false;
+  if (nom.size() < suffixe.size()) return false;
   std::string_view fin = nom.substr(nom.size() - suffixe.size());
   for (std::size_t i = 0; i < fin.size(); ++i) {
     char c = fin[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffixe[i])
-      return false;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffixe[i]) return false;
   }
   return true;
 }
@@ -23,26 +20,16 @@ bool finit_par(std::string_view nom, std::string_view suffixe) {
 } // namespace
 
 std::string type_mime_par_extension(std::string_view nom) {
-  if (nom.size() < 3)
-    return "application/octet-stream";
-  if (nom.size() > 4 && finit_par(nom, ".html"))
-    return "text/html; charset=utf-8";
-  if (finit_par(nom, ".js") || finit_par(nom, ".mjs"))
-    return "application/javascript; charset=utf-8";
-  if (finit_par(nom, ".css"))
-    return "text/css; charset=utf-8";
-  if (finit_par(nom, ".svg"))
-    return "image/svg+xml";
-  if (finit_par(nom, ".png"))
-    return "image/png";
-  if (finit_par(nom, ".jpg") || finit_par(nom, ".jpeg"))
-    return "image/jpeg";
-  if (finit_par(nom, ".json"))
-    return "application/json; charset=utf-8";
-  if (finit_par(nom, ".woff2"))
-    return "font/woff2";
-  if (finit_par(nom, ".ico"))
-    return "image/x-icon";
+  if (nom.size() < 3) return "application/octet-stream";
+  if (nom.size() > 4 && finit_par(nom, ".html")) return "text/html; charset=utf-8";
+  if (finit_par(nom, ".js") || finit_par(nom, ".mjs")) return "application/javascript; charset=utf-8";
+  if (finit_par(nom, ".css")) return "text/css; charset=utf-8";
+  if (finit_par(nom, ".svg")) return "image/svg+xml";
+  if (finit_par(nom, ".png")) return "image/png";
+  if (finit_par(nom, ".jpg") || finit_par(nom, ".jpeg")) return "image/jpeg";
+  if (finit_par(nom, ".json")) return "application/json; charset=utf-8";
+  if (finit_par(nom, ".woff2")) return "font/woff2";
+  if (finit_par(nom, ".ico")) return "image/x-icon";
   return "application/octet-stream";
 }
 

@@ -20,8 +20,8 @@ TEST_P(TypeMime, SelonExtension) { EXPECT_EQ(type_mime_par_extension(GetParam().
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TypeMime,
-    ::testing::Values(CasMime{"index.html", "text/html; charset=utf-8"}, CasMime{"INDEX.HTML", "text/html; charset=utf-8"},
-                      CasMime{".html", "text/html; charset=utf-8"},
+    ::testing::Values(CasMime{"index.html", "text/html; charset=utf-8"},
+                      CasMime{"INDEX.HTML", "text/html; charset=utf-8"}, CasMime{".html", "text/html; charset=utf-8"},
                       CasMime{"assets/a.js", "application/javascript; charset=utf-8"},
                       CasMime{"x.mjs", "application/javascript; charset=utf-8"},
                       CasMime{".js", "application/javascript; charset=utf-8"},
@@ -41,16 +41,14 @@ TEST(TableActifs, CheminAbsentOuMalFormeNExistePas) {
 TEST(TableActifs, CheminsTriesSansBarreInitiale) {
   const auto chemins = chemins_actifs();
   EXPECT_TRUE(std::is_sorted(chemins.begin(), chemins.end()));
-  for (const auto &c : chemins)
-    EXPECT_NE(c.front(), '/') << c;
+  for (const auto &c : chemins) EXPECT_NE(c.front(), '/') << c;
 }
 
 // The product's table is the web build: when there is one, the page is in it, every entry
 // decompresses with the type its name calls for, and what the page loads is in the table too.
 TEST(TableActifs, ContientLaPageEtCeQuElleCharge) {
   const auto chemins = chemins_actifs();
-  if (chemins.empty())
-    GTEST_SKIP() << "table d'actifs vide (pas de construction web)";
+  if (chemins.empty()) GTEST_SKIP() << "table d'actifs vide (pas de construction web)";
   for (const auto &chemin : chemins) {
     auto actif = lire_actif(chemin);
     ASSERT_TRUE(actif) << chemin;

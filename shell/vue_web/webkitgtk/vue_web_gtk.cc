@@ -51,14 +51,10 @@ private:
 
 VueWebGtk::~VueWebGtk() {
   for (guint s : m_signaux)
-    if (s)
-      g_source_remove(s);
-  if (m_fenetre)
-    gtk_widget_destroy(m_fenetre);
-  if (m_contenu)
-    g_object_unref(m_contenu);
-  if (m_contexte)
-    g_object_unref(m_contexte);
+    if (s) g_source_remove(s);
+  if (m_fenetre) gtk_widget_destroy(m_fenetre);
+  if (m_contenu) g_object_unref(m_contenu);
+  if (m_contexte) g_object_unref(m_contexte);
 }
 
 bool VueWebGtk::construire(std::string &erreur) {
@@ -70,16 +66,14 @@ bool VueWebGtk::construire(std::string &erreur) {
   const auto cache = m_config.dossier_donnees / "cache";
   std::error_code ec;
   std::filesystem::create_directories(donnees, ec);
-  if (!ec)
-    std::filesystem::create_directories(cache, ec);
+  if (!ec) std::filesystem::create_directories(cache, ec);
   if (ec) {
     erreur = "dossier de données " + m_config.dossier_donnees.string() + " : " + ec.message();
     return false;
   }
 
-  WebKitWebsiteDataManager *gestionnaire =
-      webkit_website_data_manager_new("base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(),
-                                      nullptr);
+  WebKitWebsiteDataManager *gestionnaire = webkit_website_data_manager_new(
+      "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   m_contexte = webkit_web_context_new_with_website_data_manager(gestionnaire);
   g_object_unref(gestionnaire);
   webkit_web_context_set_cache_model(m_contexte, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -87,8 +81,7 @@ bool VueWebGtk::construire(std::string &erreur) {
   WebKitSecurityManager *securite = webkit_web_context_get_security_manager(m_contexte);
   webkit_security_manager_register_uri_scheme_as_secure(securite, m_config.schema.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, m_config.schema.c_str());
-  webkit_web_context_register_uri_scheme(m_contexte, m_config.schema.c_str(), &VueWebGtk::sur_requete, this,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(m_contexte, m_config.schema.c_str(), &VueWebGtk::sur_requete, this, nullptr);
 
   m_contenu = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_contenu, m_config.canal.c_str(),
@@ -98,9 +91,9 @@ bool VueWebGtk::construire(std::string &erreur) {
   }
   const std::string signal = "script-message-with-reply-received::" + m_config.canal;
   g_signal_connect(m_contenu, signal.c_str(), G_CALLBACK(&VueWebGtk::sur_message), this);
-  WebKitUserScript *script = webkit_user_script_new(m_config.script_utilisateur.c_str(),
-                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript *script =
+      webkit_user_script_new(m_config.script_utilisateur.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(m_contenu, script);
   webkit_user_script_unref(script);
 
@@ -149,8 +142,7 @@ void VueWebGtk::evaluer(const std::string &corps, std::function<void(bool, std::
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), resultat, &erreur);
         if (!valeur) {
           (*suite)(false, erreur ? erreur->message : "échec de l'évaluation");
-          if (erreur)
-            g_error_free(erreur);
+          if (erreur) g_error_free(erreur);
         } else {
           gchar *json = jsc_value_to_json(valeur, 0);
           (*suite)(true, json ? json : "null");
@@ -210,8 +202,7 @@ void VueWebGtk::sur_requete(WebKitURISchemeRequest *requete, gpointer p) {
   webkit_uri_scheme_response_set_content_type(reponse, mime.c_str());
   SoupMessageHeaders *entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(entetes, "Content-Type", r.type_mime.c_str());
-  for (const auto &[nom, valeur] : r.entetes)
-    soup_message_headers_append(entetes, nom.c_str(), valeur.c_str());
+  for (const auto &[nom, valeur] : r.entetes) soup_message_headers_append(entetes, nom.c_str(), valeur.c_str());
   webkit_uri_scheme_response_set_http_headers(reponse, entetes);
   webkit_uri_scheme_request_finish_with_response(requete, reponse);
   g_object_unref(reponse);
@@ -269,16 +260,14 @@ gboolean VueWebGtk::sur_politique(WebKitWebView *, WebKitPolicyDecision *decisio
 
 void VueWebGtk::sur_chargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
-  if (evenement == WEBKIT_LOAD_FINISHED && self->m_config.page_chargee)
-    self->m_config.page_chargee();
+  if (evenement == WEBKIT_LOAD_FINISHED && self->m_config.page_chargee) self->m_config.page_chargee();
 }
 
 void VueWebGtk::sur_fin_processus(WebKitWebView *vue, WebKitWebProcessTerminationReason raison, gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   std::fprintf(stderr, "KORVAL : processus de la page terminé (raison %d)\n", static_cast<int>(raison));
   // A crashed page leaves an empty window; reload it, but not forever.
-  if (self->m_relances++ < 3)
-    webkit_web_view_reload(vue);
+  if (self->m_relances++ < 3) webkit_web_view_reload(vue);
 }
 
 void VueWebGtk::sur_destruction(GtkWidget *, gpointer p) {
@@ -296,8 +285,7 @@ gboolean VueWebGtk::sur_signal(gpointer p) {
 
 std::unique_ptr<VueWeb> creer_vue_web(Configuration configuration, std::string &erreur) {
   auto vue = std::make_unique<VueWebGtk>(std::move(configuration));
-  if (!vue->construire(erreur))
-    return nullptr;
+  if (!vue->construire(erreur)) return nullptr;
   return vue;
 }
 

@@ -56,12 +56,41 @@ describe('hauteurs et marges par classe d’affichage', () => {
   // screen without the bottom bar (help). null: the piece is not shown; the portrait phone's
   // bottom bar has no fixed height.
   it.each([
-    ['téléphone', { width: 375, height: 812 }, false, { entete: 56, bas: expect.any(Number), fondApp: 88, fondPrincipal: 28, contexte: 48 }, 88],
-    ['téléphone de côté', { width: 800, height: 400 }, true, { entete: 48, bas: 50, fondApp: 0, fondPrincipal: 14, contexte: 42 }, 0],
-    ['tablette étroite', { width: 700, height: 900 }, false, { entete: 56, bas: null, fondApp: 88, fondPrincipal: 28, contexte: null }, 88],
-    ['ordinateur', { width: 1366, height: 900 }, false, { entete: 64, bas: null, fondApp: 0, fondPrincipal: 24, contexte: null }, 0],
+    [
+      'téléphone',
+      { width: 375, height: 812 },
+      false,
+      { entete: 56, bas: expect.any(Number), fondApp: 88, fondPrincipal: 28, contexte: 48 },
+      88,
+    ],
+    [
+      'téléphone de côté',
+      { width: 800, height: 400 },
+      true,
+      { entete: 48, bas: 50, fondApp: 0, fondPrincipal: 14, contexte: 42 },
+      0,
+    ],
+    [
+      'tablette étroite',
+      { width: 700, height: 900 },
+      false,
+      { entete: 56, bas: null, fondApp: 88, fondPrincipal: 28, contexte: null },
+      88,
+    ],
+    [
+      'ordinateur',
+      { width: 1366, height: 900 },
+      false,
+      { entete: 64, bas: null, fondApp: 0, fondPrincipal: 24, contexte: null },
+      0,
+    ],
   ] as const)('%s', async (_, viewport, tactile, attendu, fondAppAide) => {
-    const contexte = await env.navigateur.newContext({ viewport, hasTouch: tactile, isMobile: tactile, locale: 'fr-FR' });
+    const contexte = await env.navigateur.newContext({
+      viewport,
+      hasTouch: tactile,
+      isMobile: tactile,
+      locale: 'fr-FR',
+    });
     const page = await contexte.newPage();
     await page.goto(env.serveur.url);
     await creerProprietaireViaEcran(page);
@@ -83,10 +112,14 @@ describe('hauteurs et marges par classe d’affichage', () => {
     expect(await mesurer()).toEqual(surAccueil);
     await page.getByRole('button', { name: 'Guide interactif' }).click();
     await page.getByRole('heading', { name: /^Aide interactive hors ligne/ }).waitFor();
-    expect(await page.evaluate(() => document.querySelector('.korval-barre-contextuelle')?.getBoundingClientRect().height ?? null)).toBe(
-      attendu.contexte,
-    );
-    expect(await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.korval-app')!).paddingBottom))).toBe(fondAppAide);
+    expect(
+      await page.evaluate(
+        () => document.querySelector('.korval-barre-contextuelle')?.getBoundingClientRect().height ?? null,
+      ),
+    ).toBe(attendu.contexte);
+    expect(
+      await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.korval-app')!).paddingBottom)),
+    ).toBe(fondAppAide);
     await contexte.close();
   });
 
@@ -95,9 +128,13 @@ describe('hauteurs et marges par classe d’affichage', () => {
     await creerProprietaireViaEcran(page);
     await page.getByRole('navigation', { name: 'Modules' }).getByRole('button').first().click();
     await page.locator('main input[type="search"], main input[type="text"]').first().focus();
-    await expect.poll(() => page.evaluate(() => document.documentElement.classList.contains('korval-kb-open'))).toBe(true);
+    await expect
+      .poll(() => page.evaluate(() => document.documentElement.classList.contains('korval-kb-open')))
+      .toBe(true);
     expect(await page.locator('.korval-barre-inferieure').count()).toBe(0);
-    expect(await page.evaluate(() => getComputedStyle(document.querySelector('.korval-app')!).paddingBottom)).toBe('12px');
+    expect(await page.evaluate(() => getComputedStyle(document.querySelector('.korval-app')!).paddingBottom)).toBe(
+      '12px',
+    );
     await page.context().close();
   });
 });

@@ -25,7 +25,10 @@ describe('pile de retour', () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url, TABLETTE);
     await creerProprietaireViaEcran(page);
     expect(await page.getByRole('button', { name: 'Retour' }).count()).toBe(0);
-    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Patients' }).click();
+    await page
+      .getByRole('navigation', { name: 'Navigation principale' })
+      .getByRole('button', { name: 'Patients' })
+      .click();
     await ecranModule(page, 'Patients et dossiers');
     await page.getByRole('button', { name: 'Paramètres' }).click();
     await page.getByRole('heading', { name: 'Paramètres' }).waitFor();
@@ -118,7 +121,11 @@ describe('thème', () => {
     await expect.poll(theme).toBe('clair');
     await page.getByRole('button', { name: 'Changer de thème' }).click();
     await expect.poll(theme).toBe('sombre');
-    const filtre = () => page.locator('.korval-entete .korval-icone').first().evaluate((e) => getComputedStyle(e).filter);
+    const filtre = () =>
+      page
+        .locator('.korval-entete .korval-icone')
+        .first()
+        .evaluate((e) => getComputedStyle(e).filter);
     await expect.poll(filtre).toContain('invert(0.95)');
     await page.reload();
     await attendreTableauDeBord(page);
@@ -134,7 +141,10 @@ describe('thème', () => {
     await page.getByRole('button', { name: 'Masquer menu' }).click();
     await expect.poll(() => page.getByRole('navigation', { name: 'Navigation principale' }).count()).toBe(0);
     await page.getByRole('button', { name: 'Afficher menu' }).click();
-    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'À propos' }).click();
+    await page
+      .getByRole('navigation', { name: 'Navigation principale' })
+      .getByRole('button', { name: 'À propos' })
+      .click();
     await page.getByRole('heading', { name: 'À propos — KORVAL Santelia Pro' }).waitFor();
     await capturer(page, 'ordinateur-apropos-sombre');
     await page.context().close();
@@ -153,7 +163,10 @@ describe('écrans', () => {
         await page.getByRole('button', { name: 'Menu principal' }).click();
         await page.getByRole('region', { name: 'Menu principal' }).getByRole('button', { name: libelle }).click();
       } else {
-        await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: libelle }).click();
+        await page
+          .getByRole('navigation', { name: 'Navigation principale' })
+          .getByRole('button', { name: libelle })
+          .click();
       }
     };
     await ouvrir(nom === 'telephone' ? 'Journal SHA-256' : 'Audit');
@@ -177,9 +190,15 @@ describe('écrans', () => {
     await expect.poll(() => titreEcran(page)).toBe('Formation hors ligne');
     if (nom === 'telephone') {
       await page.getByRole('button', { name: 'Menu principal' }).click();
-      await page.getByRole('region', { name: 'Menu principal' }).getByRole('button', { name: 'Tableau de bord' }).click();
+      await page
+        .getByRole('region', { name: 'Menu principal' })
+        .getByRole('button', { name: 'Tableau de bord' })
+        .click();
     } else {
-      await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Accueil', exact: true }).click();
+      await page
+        .getByRole('navigation', { name: 'Navigation principale' })
+        .getByRole('button', { name: 'Accueil', exact: true })
+        .click();
     }
     await attendreTableauDeBord(page);
     await retourSysteme(page);
@@ -199,13 +218,24 @@ describe('clavier', () => {
         const e = document.activeElement as HTMLElement;
         if (e === document.body) return null;
         const style = getComputedStyle(e);
-        return { nom: e.getAttribute('aria-label') ?? e.textContent?.trim() ?? '', contour: style.outlineStyle + ' ' + style.outlineWidth };
+        return {
+          nom: e.getAttribute('aria-label') ?? e.textContent?.trim() ?? '',
+          contour: style.outlineStyle + ' ' + style.outlineWidth,
+        };
       });
       if (!info) break;
       atteints.add(info.nom);
       expect(info.contour).toBe('solid 2px');
     }
-    for (const nom of ['Masquer menu', 'Changer de thème', 'Paramètres', 'Verrouiller la session', 'Guide interactif', 'Accueil', 'Facturation et caisse'])
+    for (const nom of [
+      'Masquer menu',
+      'Changer de thème',
+      'Paramètres',
+      'Verrouiller la session',
+      'Guide interactif',
+      'Accueil',
+      'Facturation et caisse',
+    ])
       expect([...atteints].some((n) => n.includes(nom))).toBe(true);
     await page.context().close();
   });

@@ -89,9 +89,7 @@ describe('session', () => {
       try {
         const apres = await second.newPage();
         await apres.goto(env.serveur.url);
-        await apres
-          .getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.')
-          .waitFor();
+        await apres.getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.').waitFor();
         await deverrouiller(apres, PIN_TEST, 'docteur');
       } finally {
         await second.close();
@@ -104,7 +102,9 @@ describe('session', () => {
   it('verrouillage manuel, PIN faux puis juste, et tous les messages de refus', async () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url);
     await creerProprietaireViaEcran(page, { identifiant: 'Docteur' });
-    await expect.poll(() => page.getByRole('button', { name: 'Verrouiller la session' }).getAttribute('title')).toBe('Verrouiller (Docteur)');
+    await expect
+      .poll(() => page.getByRole('button', { name: 'Verrouiller la session' }).getAttribute('title'))
+      .toBe('Verrouiller (Docteur)');
     await verrouiller(page);
     await page.getByText('Session verrouillée manuellement.').waitFor();
     const compte = page.getByLabel('Compte *');
@@ -138,7 +138,9 @@ describe('session', () => {
     expect(await page.evaluate(() => sessionStorage.getItem('korval-session-uid'))).toBeNull();
 
     await deverrouiller(page, PIN_TEST, 'DOCTEUR');
-    await expect.poll(() => page.evaluate(() => sessionStorage.getItem('korval-session-uid'))).toMatch(/^[0-9a-f-]{36}$/);
+    await expect
+      .poll(() => page.evaluate(() => sessionStorage.getItem('korval-session-uid')))
+      .toMatch(/^[0-9a-f-]{36}$/);
     await page.context().close();
   });
 });

@@ -116,7 +116,14 @@ export function fenetreNommee(titre: string): FenetreX | undefined {
 
 /** Number of distinct colours inside the window on a screenshot (1 for a blank window). */
 export function couleursDansFenetre(capture: string, f: FenetreX): number {
-  const sortie = execFileSync('convert', [capture, '-crop', `${f.largeur}x${f.hauteur}+${f.x}+${f.y}`, '-format', '%k', 'info:']);
+  const sortie = execFileSync('convert', [
+    capture,
+    '-crop',
+    `${f.largeur}x${f.hauteur}+${f.x}+${f.y}`,
+    '-format',
+    '%k',
+    'info:',
+  ]);
   return Number(sortie.toString().trim());
 }
 

@@ -18,7 +18,11 @@ beforeAll(async () => {
 const champ = (p: Page, moduleId: string, cle: string) => p.locator(`#champ-${moduleId}-${cle}`);
 const erreurDe = (p: Page, _moduleId: string, cle: string) => p.locator(`[data-cle="${cle}"] .korval-champ-erreur`);
 const nouveau = async (p: Page, objet: string) => {
-  await p.getByRole('button', { name: `Ajouter ${objet}` }).or(p.getByRole('button', { name: 'Créer le premier élément' })).first().click();
+  await p
+    .getByRole('button', { name: `Ajouter ${objet}` })
+    .or(p.getByRole('button', { name: 'Créer le premier élément' }))
+    .first()
+    .click();
   await p.getByRole('heading', { name: `Enregistrer — ${objet}` }).waitFor();
 };
 
@@ -36,7 +40,10 @@ describe('brouillon et modifications non enregistrées', () => {
 
   it('la garde de l’application puis la fenêtre du formulaire protègent la saisie', async () => {
     await champ(page, 'module1', 'telephone').fill('+242 06');
-    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Facturation et caisse' }).click();
+    await page
+      .getByRole('navigation', { name: 'Navigation principale' })
+      .getByRole('button', { name: 'Facturation et caisse' })
+      .click();
     const garde = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
     await garde.getByRole('button', { name: 'Continuer la saisie' }).click();
     await garde.waitFor({ state: 'detached' });
@@ -64,8 +71,13 @@ describe('brouillon et modifications non enregistrées', () => {
   it('« Enregistrer » de la fenêtre de sortie montre les erreurs et garde le formulaire ouvert', async () => {
     await champ(page, 'module1', 'nom_complet').fill('');
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
-    await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Enregistrer' }).click();
-    await expect.poll(() => erreurDe(page, 'module1', 'nom_complet').textContent()).toBe('Le champ « Nom et prénoms du patient » est obligatoire.');
+    await page
+      .getByRole('dialog', { name: 'Modifications non enregistrées' })
+      .getByRole('button', { name: 'Enregistrer' })
+      .click();
+    await expect
+      .poll(() => erreurDe(page, 'module1', 'nom_complet').textContent())
+      .toBe('Le champ « Nom et prénoms du patient » est obligatoire.');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     expect(await champ(page, 'module1', 'telephone').inputValue()).toBe('+242 06');
     await champ(page, 'module1', 'nom_complet').fill('Grâce Loemba');
@@ -93,8 +105,12 @@ describe('valeurs refusées', () => {
     await expect.poll(() => champ(page, 'module4', 'seuil_alerte').inputValue()).toBe('');
     await champ(page, 'module4', 'seuil_alerte').fill('2');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
-    await expect.poll(() => erreurDe(page, 'module4', 'quantite_stock').textContent()).toBe('Le champ « Quantité en stock » ne peut pas être négatif.');
-    await expect.poll(() => erreurDe(page, 'module4', 'designation').textContent()).toBe('Le champ « Médicament ou consommable » est obligatoire.');
+    await expect
+      .poll(() => erreurDe(page, 'module4', 'quantite_stock').textContent())
+      .toBe('Le champ « Quantité en stock » ne peut pas être négatif.');
+    await expect
+      .poll(() => erreurDe(page, 'module4', 'designation').textContent())
+      .toBe('Le champ « Médicament ou consommable » est obligatoire.');
     await expect.poll(() => champ(page, 'module4', 'prix_unitaire').inputValue()).toBe('12\u202f500');
     await expect.poll(() => champ(page, 'module4', 'valeur_stock').inputValue()).toBe('0 FCFA');
     expect(await lireTable(page, 'stock_pharmacie')).toEqual([]);
@@ -102,7 +118,10 @@ describe('valeurs refusées', () => {
     await expect.poll(brouillon).toMatchObject({ quantite_stock: -5, prix_unitaire: 12500, seuil_alerte: 2 });
     await capturer(page, 'module-formulaire-erreurs-1366');
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
-    await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Abandonner' }).click();
+    await page
+      .getByRole('dialog', { name: 'Modifications non enregistrées' })
+      .getByRole('button', { name: 'Abandonner' })
+      .click();
   });
 });
 
@@ -126,7 +145,13 @@ describe('création rapide', () => {
     await dialogue.getByRole('button', { name: 'Créer et sélectionner' }).click();
     await attendreMessage(page, 'Dossier patient « Serge Massamba » créé et sélectionné.');
     await expect.poll(() => champ(page, 'module2', 'patient_nom').inputValue()).toBe('Serge Massamba');
-    await expect.poll(() => page.locator('#champ-module2-patient_nom-suggestions option').evaluateAll((o) => o.map((x) => (x as HTMLOptionElement).value))).toContain('Serge Massamba');
+    await expect
+      .poll(() =>
+        page
+          .locator('#champ-module2-patient_nom-suggestions option')
+          .evaluateAll((o) => o.map((x) => (x as HTMLOptionElement).value)),
+      )
+      .toContain('Serge Massamba');
     expect((await lireTable(page, 'patients_dossiers')).map((p) => p.nom_complet)).toContain('Serge Massamba');
   });
 });
@@ -177,7 +202,11 @@ describe('saisie de date', () => {
         el.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
         return [el.selectionStart, el.selectionEnd];
       }, caret);
-    expect([await selection(1), await selection(4), await selection(8)]).toEqual([[0, 2], [3, 5], [6, 10]]);
+    expect([await selection(1), await selection(4), await selection(8)]).toEqual([
+      [0, 2],
+      [3, 5],
+      [6, 10],
+    ]);
   });
 
   it('le calendrier : semaine du lundi, ±10 ans, choix d’un jour, Échap et retour le ferment', async () => {
@@ -188,7 +217,9 @@ describe('saisie de date', () => {
     await cal.waitFor();
     await expect.poll(() => cal.getByRole('combobox', { name: 'Mois' }).inputValue()).toBe('11');
     await expect.poll(() => cal.getByRole('combobox', { name: 'Année' }).locator('option').count()).toBe(131);
-    await expect.poll(() => cal.locator('.korval-cal-jour-semaine').allTextContents()).toEqual(['Lu', 'Ma', 'Me', 'Je', 'Ve', 'Sa', 'Di']);
+    await expect
+      .poll(() => cal.locator('.korval-cal-jour-semaine').allTextContents())
+      .toEqual(['Lu', 'Ma', 'Me', 'Je', 'Ve', 'Sa', 'Di']);
     await expect.poll(() => cal.locator('.korval-cal-vide').count()).toBe(6); // 1 November 2026 is a Sunday
     await expect.poll(() => cal.locator('.korval-cal-jour.actif').textContent()).toBe('20');
     await capturer(page, 'module-calendrier-1366');
@@ -217,7 +248,10 @@ describe('saisie de date', () => {
     await cal.getByRole('button', { name: "Aujourd'hui" }).click();
     await expect.poll(() => date().inputValue()).toMatch(/^\d{2}\/\d{2}\/\d{4}$/);
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
-    await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Abandonner' }).click();
+    await page
+      .getByRole('dialog', { name: 'Modifications non enregistrées' })
+      .getByRole('button', { name: 'Abandonner' })
+      .click();
   });
 });
 
@@ -248,9 +282,16 @@ describe('formulaire sur téléphone', () => {
     await creerProprietaireViaEcran(tel);
     await ouvrirModule(tel, 'module2', true);
     await tel.getByRole('button', { name: 'Créer le premier élément' }).click();
-    await expect.poll(() => tel.locator('.korval-barre-contexte').textContent()).toBe('RetourNouveau · ConsultationAnnuler');
-    const largeur = (cle: string) => tel.locator(`[data-cle="${cle}"]`).evaluate((e) => Math.round(e.getBoundingClientRect().width));
-    const [num, date, patient] = [await largeur('numero_consult'), await largeur('date_consult'), await largeur('patient_nom')];
+    await expect
+      .poll(() => tel.locator('.korval-barre-contexte').textContent())
+      .toBe('RetourNouveau · ConsultationAnnuler');
+    const largeur = (cle: string) =>
+      tel.locator(`[data-cle="${cle}"]`).evaluate((e) => Math.round(e.getBoundingClientRect().width));
+    const [num, date, patient] = [
+      await largeur('numero_consult'),
+      await largeur('date_consult'),
+      await largeur('patient_nom'),
+    ];
     expect(num).toBe(date);
     expect(Math.abs(patient - 2 * num)).toBeLessThanOrEqual(2);
     expect(await tel.locator('.korval-champ-aide').first().isVisible()).toBe(false);

@@ -7,7 +7,14 @@ import { exemplesDuModule, moduleParId } from '../../../client/model/catalogue';
 import { dateDuJour } from '../../../client/model/dates';
 import { capturer } from '../outils/navigateur';
 import { environnementNavigateur } from '../outils/environnement';
-import { creerProprietaireViaEcran, deverrouiller, nouvellePage, ORDINATEUR, TELEPHONE, verrouiller } from '../outils/application';
+import {
+  creerProprietaireViaEcran,
+  deverrouiller,
+  nouvellePage,
+  ORDINATEUR,
+  TELEPHONE,
+  verrouiller,
+} from '../outils/application';
 import { ajouterCompte, attendreMessage, compteur, insererFiches, ligne, ouvrirModule, rouvrirModule } from './outils';
 
 const env = environnementNavigateur();
@@ -19,8 +26,12 @@ const indicateur = (page: Page, libelle: string) =>
   page.locator('.korval-indicateur', { hasText: libelle }).locator('.korval-indicateur-valeur').textContent();
 // The selection bar is drawn with its delete button when the role allows it: once the bar is
 // there, a missing button is missing for good.
-const selectionAffichee = (page: Page) => page.locator('.korval-barre-selection').getByText('1 sélectionné(s)', { exact: true }).waitFor();
-const colonne = (page: Page, index: number) => ligne(page).locator(`td:nth-child(${index + 2})`).allTextContents();
+const selectionAffichee = (page: Page) =>
+  page.locator('.korval-barre-selection').getByText('1 sélectionné(s)', { exact: true }).waitFor();
+const colonne = (page: Page, index: number) =>
+  ligne(page)
+    .locator(`td:nth-child(${index + 2})`)
+    .allTextContents();
 
 describe('liste sur ordinateur', () => {
   let page: Page;
@@ -38,7 +49,9 @@ describe('liste sur ordinateur', () => {
 
   it('ne compte que des exemples : en-tête « (exemples) », badge EXEMPLE, indicateurs sur les exemples', async () => {
     await expect.poll(() => compteur(page).textContent()).toBe('3 éléments (exemples)');
-    await expect.poll(() => page.locator('.korval-liste tbody .korval-exemple').allTextContents()).toEqual(['EXEMPLE', 'EXEMPLE', 'EXEMPLE']);
+    await expect
+      .poll(() => page.locator('.korval-liste tbody .korval-exemple').allTextContents())
+      .toEqual(['EXEMPLE', 'EXEMPLE', 'EXEMPLE']);
     await expect.poll(() => indicateur(page, 'Total pharmacie')).toBe('3');
     await expect.poll(() => indicateur(page, 'Articles en alerte stock')).toBe('1');
     await capturer(page, 'module-liste-pharmacie-1366');
@@ -98,17 +111,25 @@ describe('liste sur téléphone', () => {
     await creerProprietaireViaEcran(page);
     await insererFiches(page, pharmacie.table, exemplesPharmacie());
     await ouvrirModule(page, 'module4', true);
-    await expect.poll(() => page.locator('.korval-liste thead .korval-entete-tri').allTextContents()).toEqual(['Code produit ▼', 'Prix', 'Statut']);
-    await expect.poll(() => page.locator('.korval-liste tfoot td').allTextContents()).toEqual(['', 'Total (3)', '55\u00a0000 FCFA', '', '']);
+    await expect
+      .poll(() => page.locator('.korval-liste thead .korval-entete-tri').allTextContents())
+      .toEqual(['Code produit ▼', 'Prix', 'Statut']);
+    await expect
+      .poll(() => page.locator('.korval-liste tfoot td').allTextContents())
+      .toEqual(['', 'Total (3)', '55\u00a0000 FCFA', '', '']);
     await expect.poll(() => page.locator('.korval-liste tbody .korval-exemple').first().textContent()).toBe('EX');
     await capturer(page, 'module-liste-pharmacie-375');
     await page.getByRole('button', { name: 'Actions pour Paracétamol 500 mg (boîte 20)' }).click();
     const feuille = page.getByRole('dialog', { name: 'Paracétamol 500 mg (boîte 20)' });
-    await expect.poll(() => feuille.getByRole('button').allTextContents()).toEqual(['Retour', 'Fermer', 'Ouvrir la fiche détaillée', "Modifier l'enregistrement", 'Supprimer']);
+    await expect
+      .poll(() => feuille.getByRole('button').allTextContents())
+      .toEqual(['Retour', 'Fermer', 'Ouvrir la fiche détaillée', "Modifier l'enregistrement", 'Supprimer']);
     await capturer(page, 'module-actions-375');
     await feuille.getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
     await page.getByRole('heading', { name: 'Fiche Produit médical — PRD-2026-011' }).waitFor();
-    await expect.poll(() => page.locator('.korval-barre-contexte').textContent()).toBe('RetourFiche · Produit médicalFermer');
+    await expect
+      .poll(() => page.locator('.korval-barre-contexte').textContent())
+      .toBe('RetourFiche · Produit médicalFermer');
     await capturer(page, 'module-fiche-375');
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await expect.poll(() => ligne(page).count()).toBe(3);
@@ -123,7 +144,9 @@ describe('rôles', () => {
     await creerProprietaireViaEcran(page);
     await ajouterCompte(page, 'lecteur1', 'lecteur', '246810');
     await ajouterCompte(page, 'operateur1', 'operateur', '135790');
-    await insererFiches(page, moduleParId('module1').table, [{ numero_dossier: 'DOS-1', nom_complet: 'Awa Ngoma', statut: 'Actif' }]);
+    await insererFiches(page, moduleParId('module1').table, [
+      { numero_dossier: 'DOS-1', nom_complet: 'Awa Ngoma', statut: 'Actif' },
+    ]);
   });
 
   it('lecteur : ni ajout, ni modification, ni suppression ; « · Lecture seule »', async () => {

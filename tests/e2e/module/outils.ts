@@ -22,7 +22,10 @@ export async function ouvrirModule(page: Page, moduleId: string, telephone = fal
 
 /** Opens the dashboard then the module again: the screen reads its table afresh. */
 export async function rouvrirModule(page: Page, moduleId: string): Promise<void> {
-  await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Accueil', exact: true }).click();
+  await page
+    .getByRole('navigation', { name: 'Navigation principale' })
+    .getByRole('button', { name: 'Accueil', exact: true })
+    .click();
   await page.getByRole('heading', { level: 2, name: /^Tableau de bord — / }).waitFor();
   await ouvrirModule(page, moduleId);
 }
@@ -48,7 +51,14 @@ export async function insererFiches(page: Page, table: string, fiches: Fiche[], 
         const id = (f.id as string) ?? crypto.randomUUID();
         ids.push(id);
         const systeme = enveloppe
-          ? { op_uuid: crypto.randomUUID(), cree_le: instant, modifie_le: instant, version_enregistrement: 1, est_exemple: false, est_formation: false }
+          ? {
+              op_uuid: crypto.randomUUID(),
+              cree_le: instant,
+              modifie_le: instant,
+              version_enregistrement: 1,
+              est_exemple: false,
+              est_formation: false,
+            }
           : {};
         tx.objectStore(table).put({ ...systeme, ...f, id });
       });
@@ -98,20 +108,25 @@ export const lireJournal = (page: Page) => lireTable<EntreeJournalLue>(page, 'jo
 export async function ajouterCompte(page: Page, identifiant: string, role: string, pin: string): Promise<void> {
   const sel = genererSel();
   const hash = await hacherSecret(pin, sel);
-  await insererFiches(page, 'comptes', [
-    {
-      id: `compte-${identifiant}`,
-      identifiant,
-      nom_affiche: identifiant,
-      nom_complet: identifiant,
-      role,
-      sel_hex: sel,
-      pin_hash_hex: hash,
-      actif: true,
-      premier_acces: false,
-      cree_le: new Date().toISOString(),
-    },
-  ], false);
+  await insererFiches(
+    page,
+    'comptes',
+    [
+      {
+        id: `compte-${identifiant}`,
+        identifiant,
+        nom_affiche: identifiant,
+        nom_complet: identifiant,
+        role,
+        sel_hex: sel,
+        pin_hash_hex: hash,
+        actif: true,
+        premier_acces: false,
+        cree_le: new Date().toISOString(),
+      },
+    ],
+    false,
+  );
 }
 
 export const ligne = (page: Page) => page.locator('.korval-liste tbody tr[data-id]');

@@ -25,7 +25,9 @@ export async function lancerChromium(): Promise<Browser> {
 }
 
 /** A persistent profile, for scenarios that must find their IndexedDB again after a restart. */
-export async function lancerChromiumPersistant(dossier?: string): Promise<{ contexte: BrowserContext; dossier: string }> {
+export async function lancerChromiumPersistant(
+  dossier?: string,
+): Promise<{ contexte: BrowserContext; dossier: string }> {
   const profil = dossier ?? mkdtempSync(join(tmpdir(), 'korval-profil-'));
   const contexte = await chromium.launchPersistentContext(profil, {
     executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',

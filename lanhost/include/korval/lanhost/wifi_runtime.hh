@@ -19,9 +19,9 @@
 namespace korval::lanhost {
 
 // Destinations whose route tells which interface faces the local network (no datagram is sent).
-inline const std::vector<std::string> CIBLES_SONDAGE_ADRESSE = {
-    "192.168.1.1:80", "192.168.0.1:80", "192.168.137.1:80", "192.168.43.1:80",
-    "10.0.0.1:80",    "172.16.0.1:80",  "8.8.8.8:80"};
+inline const std::vector<std::string> CIBLES_SONDAGE_ADRESSE = {"192.168.1.1:80",  "192.168.0.1:80", "192.168.137.1:80",
+                                                                "192.168.43.1:80", "10.0.0.1:80",    "172.16.0.1:80",
+                                                                "8.8.8.8:80"};
 
 struct FichierActif {
   std::string contenu;
@@ -36,12 +36,12 @@ using Horloge = std::function<std::int64_t()>;
 using BaseEtat = std::function<std::optional<std::filesystem::path>()>;
 
 struct OptionsRuntime {
-  Horloge horloge;                                          // empty: the system clock
+  Horloge horloge; // empty: the system clock
   std::vector<std::string> cibles_sondage = CIBLES_SONDAGE_ADRESSE;
-  SourceActifs source_actifs;                               // empty: no embedded table
-  std::filesystem::path dossier_developpement = "../dist";  // empty: no development fallback
+  SourceActifs source_actifs;                              // empty: no embedded table
+  std::filesystem::path dossier_developpement = "../dist"; // empty: no development fallback
   std::string adresse_ecoute = "0.0.0.0";
-  BaseEtat base_etat;                                       // empty: from the environment
+  BaseEtat base_etat; // empty: from the environment
 };
 
 class Serveur;

@@ -31,8 +31,8 @@ ResultatCommande enregistrer_fichier_local(const std::string &dossier_app, const
                                            const std::filesystem::path &base, Lanceur &lanceur);
 
 // The three https prefixes ouvrir_url_externe accepts, compared exactly (case included).
-inline constexpr std::array<std::string_view, 3> PREFIXES_URL_AUTORISES = {
-    "https://wa.me/", "https://korval.africa/", "https://boutique.korval.africa/"};
+inline constexpr std::array<std::string_view, 3> PREFIXES_URL_AUTORISES = {"https://wa.me/", "https://korval.africa/",
+                                                                           "https://boutique.korval.africa/"};
 
 ResultatCommande ouvrir_url_externe(const std::string &url, Lanceur &lanceur);
 

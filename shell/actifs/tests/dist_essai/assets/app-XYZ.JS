@@ -1,1 +1,1 @@
-export const a = "\u00e9";
+export const a = '\u00e9';
