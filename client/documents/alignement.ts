@@ -226,12 +226,17 @@ export function resoudreAlignement(
   };
 }
 
-/** The CSS of one on-screen cell (list table, viewer, print page). */
+/**
+ * The CSS of one on-screen cell (list table, viewer). Centred and right-aligned cells (codes,
+ * dates, amounts, statuses) never wrap; the others wrap, long words included.
+ */
 export function styleCellule(a: AlignementCellule, densite: Densite = 'normal'): Record<string, string> {
+  const h = a.h ?? 'left';
   return {
-    textAlign: a.h ?? 'left',
+    textAlign: h,
     verticalAlign: a.v ?? 'middle',
     padding: PADDING_ECRAN[a.pad ?? densite] ?? PADDING_ECRAN.normal,
+    ...(h === 'left' ? {} : { whiteSpace: 'nowrap' }),
   };
 }
 

@@ -51,10 +51,12 @@ describe('page d’impression', () => {
 
   it('A4 paysage 10 mm, styles de cellule, totaux, signature sans ville, pied « Page 1 / 1 »', () => {
     expect(page).toContain('@page { size: A4 landscape; margin: 10mm; }');
-    expect(page).toContain('<td style="text-align:right;vertical-align:bottom;padding:6px 9px">&lt;script&gt;');
+    expect(page).toContain(
+      '<td style="text-align:right;vertical-align:bottom;padding:6px 9px;white-space:nowrap">&lt;script&gt;',
+    );
     expect(page).toContain('<td style="text-align:left;vertical-align:middle;padding:14px 16px">Tom');
     expect(page).toContain(
-      '<tr class="tot"><td style="text-align:center;vertical-align:middle;padding:14px 16px"><b>TOTAL (2)</b>',
+      '<tr class="tot"><td style="text-align:center;vertical-align:middle;padding:14px 16px;white-space:nowrap"><b>TOTAL (2)</b>',
     );
     expect(page).toContain('Fait à ________, le 13/12/2026');
     expect(page).toContain('Signature et cachet');

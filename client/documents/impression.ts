@@ -32,7 +32,9 @@ export function srcImage(dataUrl: string | undefined): string | null {
 }
 
 function styleCellule(h: string, v: string, pad: Densite | undefined, densite: Densite): string {
-  return `text-align:${h};vertical-align:${v};padding:${PADDING_ECRAN[pad ?? densite] ?? PADDING_ECRAN.normal}`;
+  // Centred and right-aligned cells (codes, dates, amounts) stay on one line.
+  const ligne = h === 'left' ? '' : ';white-space:nowrap';
+  return `text-align:${h};vertical-align:${v};padding:${PADDING_ECRAN[pad ?? densite] ?? PADDING_ECRAN.normal}${ligne}`;
 }
 
 const styleDe = (doc: DocumentA4, a: AlignementCellule | undefined, i: number, densite: Densite) =>
