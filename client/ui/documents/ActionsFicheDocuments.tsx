@@ -14,7 +14,7 @@ export interface ProprietesActionsFiche {
 export function ActionsFicheDocuments({ fiche, documents: d, telephone, ouvrirApercu }: ProprietesActionsFiche) {
   const apercu = () => ouvrirApercu(d.apercuFiche(fiche));
   return (
-    <div class="korval-fiche-documents">
+    <>
       <button type="button" class="korval-bouton" onClick={() => void d.whatsapp(fiche)}>
         WhatsApp
       </button>
@@ -37,6 +37,6 @@ export function ActionsFicheDocuments({ fiche, documents: d, telephone, ouvrirAp
       >
         {telephone ? 'PDF interne' : 'Exporter PDF'}
       </button>
-    </div>
+    </>
   );
 }
