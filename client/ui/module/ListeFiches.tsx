@@ -16,6 +16,7 @@ import {
   type Alignement,
   type Tri,
 } from './listeModule';
+import './ListeFiches.css';
 
 export const HAUTEUR_LIGNE_LARGE = 44;
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
