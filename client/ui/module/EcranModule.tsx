@@ -3,7 +3,7 @@
 // (values, drafts, saving, quick creation) and the views. Records are read and written only
 // through the depot; the shell's back action reaches it as "korval-back-module" and the
 // shell's guard learns of unsaved changes.
-import { useEffect } from 'preact/hooks';
+import { useCallback, useEffect } from 'preact/hooks';
 import { moduleParId, moduleParTable } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
 import { choisirDepot } from '../../store';
@@ -38,7 +38,8 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
   const { peutEcrire, peutSupprimer } = ctx.droits;
 
   const { etat, envoyer, etatRef } = useEtatEcran();
-  const liste = useListeModule(module, depot, formation, devise, (fiches) => envoyer({ type: 'relu', fiches }));
+  const relu = useCallback((fiches: readonly Fiche[]) => envoyer({ type: 'relu', fiches }), [envoyer]);
+  const liste = useListeModule(module, depot, formation, devise, relu);
   const formulaire = useFormulaireModule({
     module,
     depot,
@@ -52,9 +53,10 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
     apresChangement: ctx.rafraichirCompteurs,
   });
   const { vue } = etat;
+  const { signalerSousVue, signalerModifie } = ctx;
 
-  useEffect(() => ctx.signalerSousVue(vue), [vue]);
-  useEffect(() => ctx.signalerModifie(vue === 'formulaire' && etat.modifie), [vue, etat.modifie]);
+  useEffect(() => signalerSousVue(vue), [signalerSousVue, vue]);
+  useEffect(() => signalerModifie(vue === 'formulaire' && etat.modifie), [signalerModifie, vue, etat.modifie]);
 
   // Back action: the first open layer closes, then the form or sheet; on the bare list the
   // request goes on to the shell.
@@ -66,7 +68,7 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
     };
     window.addEventListener('korval-back-module', auRetour);
     return () => window.removeEventListener('korval-back-module', auRetour);
-  }, []);
+  }, [envoyer, etatRef]);
 
   const ouvrirNouveau = () => {
     liste.memoriser();

@@ -134,8 +134,8 @@ export function VueListe(p: ProprietesVueListe) {
           tri={liste.tri}
           selection={selection}
           peutEcrire={p.peutEcrire}
-          defilementInitial={liste.defilement.current}
-          onDefilement={(pos) => (liste.defilement.current = pos)}
+          defilementInitial={liste.defilement}
+          onDefilement={liste.suivreDefilement}
           onTrier={liste.trierPar}
           onBasculer={liste.basculer}
           onToutBasculer={liste.toutBasculer}

@@ -22,13 +22,13 @@ export function normaliserRecherche(texte: string): string {
     .trim();
 }
 
-const ASCII = /^[\x00-\x7f]*$/;
+const NON_ASCII = /[\u0080-\uffff]/;
 // Statuses, categories, dates and names repeat across thousands of records: decompose each
 // distinct non-ASCII value once.
 const valeursNormalisees = new Map<string, string>();
 
 function normaliserValeur(texte: string): string {
-  if (ASCII.test(texte)) return texte.toLowerCase();
+  if (!NON_ASCII.test(texte)) return texte.toLowerCase();
   let n = valeursNormalisees.get(texte);
   if (n === undefined) {
     n = texte

@@ -2,7 +2,7 @@
 // tables) through the depot, search, status filter, sort, selection and the list memory.
 // Search entries and sorted orders are derived from the depot's view of the table, so they are
 // computed once per version of the table, and a keystroke only filters.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import type { DepotFiches, VueTable } from '../../store';
 import {
@@ -30,7 +30,9 @@ export interface ListeModule {
   filtre: string;
   tri: Tri | null;
   selection: ReadonlySet<string>;
-  defilement: { current: number };
+  /** Scroll position of the list when it was last drawn. */
+  defilement: number;
+  suivreDefilement(position: number): void;
   /** Reads again; resolves with the records read. */
   charger(): Promise<readonly Fiche[]>;
   changerRecherche(texte: string): void;
@@ -54,7 +56,7 @@ export function useListeModule(
   depot: DepotFiches,
   formation: boolean,
   devise: string,
-  /** Called with the records after each read. */
+  /** Called with the records after each read; kept for the life of the screen. */
   relu: (fiches: readonly Fiche[]) => void,
 ): ListeModule {
   const statut = champStatut(module);
@@ -68,7 +70,7 @@ export function useListeModule(
   const defilement = useRef(memoire.defilement);
   const chargement = useRef(0);
 
-  const charger = async (): Promise<readonly Fiche[]> => {
+  const charger = useCallback(async (): Promise<readonly Fiche[]> => {
     const numero = ++chargement.current;
     const lue = (await depot.lire(module.table, formation)).vue;
     const tablesRef = [...new Set(module.champs.map((c) => c.reference).filter((t): t is string => !!t))];
@@ -84,16 +86,12 @@ export function useListeModule(
       relu(lue.fiches);
     }
     return lue.fiches;
-  };
+  }, [depot, module, formation, relu]);
 
   useEffect(() => {
     void charger();
-    const desabonner = depot.abonner?.(() => void charger());
-    return () => {
-      desabonner?.();
-      ecrireMemoire(module.id, { defilement: defilement.current });
-    };
-  }, []);
+    return depot.abonner?.(() => void charger());
+  }, [depot, charger]);
 
   // Search texts are prepared in idle time after opening; the sort runs on the whole list and
   // the filter keeps its order.
@@ -104,13 +102,13 @@ export function useListeModule(
       vue && tri
         ? vue.deriver(`tri:${tri.colonne}|${tri.sens}`, () => trierListe(module, entrees, tri, (e) => e.fiche))
         : entrees,
-    [entrees, tri?.colonne, tri?.sens],
+    [vue, entrees, module, tri],
   );
   const filtrees = useMemo(
     () => filtrerEntrees(triees, statut ? filtre : 'TOUS', recherche).map((e) => e.fiche),
-    [triees, filtre, recherche],
+    [triees, statut, filtre, recherche],
   );
-  const indicateurs = useMemo(() => calculerIndicateurs(module, filtrees, devise), [filtrees, devise]);
+  const indicateurs = useMemo(() => calculerIndicateurs(module, filtrees, devise), [module, filtrees, devise]);
 
   const changerRecherche = (r: string) => {
     setRecherche(r);
@@ -130,7 +128,12 @@ export function useListeModule(
     filtre,
     tri,
     selection,
-    defilement,
+    defilement: defilement.current,
+    // The memory follows the scroll, so that it holds the position whenever the screen goes.
+    suivreDefilement: (position) => {
+      defilement.current = position;
+      ecrireMemoire(module.id, { defilement: position });
+    },
     charger,
     changerRecherche,
     changerFiltre,

@@ -89,6 +89,33 @@ describe('liste sur ordinateur', () => {
     await expect.poll(() => page.getByRole('button', { name: 'Prix unitaire [Z-A]' }).count()).toBe(1);
   });
 
+  it('revient à la même position de la liste après une fiche et après un autre module', async () => {
+    const articles = Array.from({ length: 60 }, (_, i) => ({
+      code_produit: `PRD-2026-5${String(i).padStart(2, '0')}`,
+      designation: `Article ${i}`,
+      statut: 'Actif',
+    }));
+    await insererFiches(page, pharmacie.table, articles);
+    await rouvrirModule(page, 'module4');
+    await expect.poll(() => compteur(page).textContent()).toBe('63 éléments');
+    const cadre = page.locator('.korval-liste-cadre');
+    const position = () => cadre.evaluate((el) => el.scrollTop);
+    await cadre.evaluate((el) => el.scrollTo(0, 900));
+    await expect.poll(position).toBe(900);
+    // A row fully in view, so that clicking it does not scroll the frame.
+    const id = await cadre.evaluate((el) => {
+      const haut = el.getBoundingClientRect().top + 60;
+      const rangee = [...el.querySelectorAll('tbody tr[data-id]')].find((r) => r.getBoundingClientRect().top > haut);
+      return rangee!.getAttribute('data-id')!;
+    });
+    await page.locator(`tr[data-id="${id}"]`).getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByText(/^Version \d+$/).waitFor();
+    await page.getByRole('button', { name: 'Retour à la liste' }).click();
+    await expect.poll(position).toBe(900);
+    await rouvrirModule(page, 'module4');
+    await expect.poll(position).toBe(900);
+  });
+
   it('trie les dates par année, mois puis jour et les montants vides comme zéro', async () => {
     await ouvrirModule(page, 'module5');
     await page.getByRole('button', { name: 'Date', exact: true }).click();
