@@ -71,7 +71,7 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
   }, [envoyer, etatRef]);
 
   const ouvrirNouveau = () => {
-    liste.memoriser();
+    if (peutEcrire) liste.memoriser();
     formulaire.ouvrirNouveau();
   };
   const ouvrirEdition = (fiche: Fiche) => {
