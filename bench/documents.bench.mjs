@@ -37,12 +37,10 @@ function jsInitial(dist) {
     const contenu = readFileSync(join(dist, nom));
     brut += contenu.length;
     gz += gzipSync(contenu).length;
-    if (contenu.includes('addVirtualFileSystem')) redacteur = true;
+    if (contenu.includes('PDFKit')) redacteur = true;
   }
   const tousJs = readdirSync(join(dist, 'assets')).filter((n) => n.endsWith('.js'));
-  const chunkRedacteur = tousJs.find((n) =>
-    readFileSync(join(dist, 'assets', n), 'utf8').includes('addVirtualFileSystem'),
-  );
+  const chunkRedacteur = tousJs.find((n) => readFileSync(join(dist, 'assets', n), 'utf8').includes('PDFKit'));
   return {
     fichiers: fichiers.length,
     brut,

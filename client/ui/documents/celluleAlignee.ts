@@ -1,7 +1,7 @@
 // What the module list's table needs from the alignment settings: each header and body cell's
 // effective alignment and padding, the outline of the targeted cell, and the clicks that
 // choose a target (a click while aligning, a double click otherwise, which turns the mode on).
-import { LIGNE_ENTETE, PADDING_ECRAN, resoudreAlignement, styleCellule } from '../../documents/alignement';
+import { LIGNE_ENTETE, resoudreAlignement, styleCellule } from '../../documents/alignement';
 import { champParCle } from '../../model/catalogue';
 import type { DefinitionModule } from '../../model/types';
 import type { DocumentsModule } from './useDocumentsModule';
@@ -41,6 +41,3 @@ export function celluleAlignee(
         : undefined,
   };
 }
-
-/** The table's default padding: the module density. */
-export const paddingTableau = (d: DocumentsModule) => PADDING_ECRAN[d.reglages.densiteGlobale];

@@ -2,22 +2,21 @@
 // the browser renders it; the PDF writer fetched only when the first document is asked for;
 // a CSV import that keeps painting its progress.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { build } from 'vite';
 import preact from '@preact/preset-vite';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { DOSSIER_CAPTURES, lancerChromium } from '../outils/navigateur';
+import { environnementNavigateur } from '../outils/environnement';
+import { DOSSIER_CAPTURES } from '../outils/navigateur';
 import { demarrerServeurStatique, type ServeurStatique } from '../outils/serveurStatique';
 
-let navigateur: Browser;
+const env = environnementNavigateur();
 let serveur: ServeurStatique;
-let application: ServeurStatique;
-let dossier: string;
 
 beforeAll(async () => {
-  dossier = mkdtempSync(join(tmpdir(), 'korval-docs-'));
+  const dossier = mkdtempSync(join(tmpdir(), 'korval-docs-'));
   await build({
     configFile: false,
     root: resolve('tests/e2e/documents/pages'),
@@ -27,19 +26,15 @@ beforeAll(async () => {
     build: { outDir: dossier, emptyOutDir: true, target: 'es2020', chunkSizeWarningLimit: 4000, assetsInlineLimit: 0 },
   });
   serveur = await demarrerServeurStatique(dossier);
-  application = await demarrerServeurStatique(resolve('dist'));
-  navigateur = await lancerChromium();
   mkdirSync(DOSSIER_CAPTURES, { recursive: true });
 });
 
 afterAll(async () => {
-  await navigateur?.close();
   await serveur?.fermer();
-  await application?.fermer();
 });
 
 async function ouvrir(requete: string, taille = { width: 1280, height: 900 }): Promise<Page> {
-  const page = await navigateur.newPage({ viewport: taille, locale: 'fr-FR' });
+  const page = await (await env.navigateur.newContext({ viewport: taille, locale: 'fr-FR' })).newPage();
   await page.goto(`${serveur.url}/?${requete}`);
   await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
   return page;
@@ -96,7 +91,8 @@ describe('page d’impression et rédacteur PDF', () => {
   it('« < » et « & » s’affichent tels quels sur la page d’impression ; capture', async () => {
     const page = await ouvrir('module=module5&n=1');
     const html = await page.evaluate(() => window.korvalDocs.pageImpression('landscape'));
-    const impression = await navigateur.newPage({ viewport: { width: 1123, height: 794 } });
+    const impression = await page.context().newPage();
+    await impression.setViewportSize({ width: 1123, height: 794 });
     await impression.setContent(html);
     const cellule = await impression.locator('tbody td').nth(2).innerText();
     expect(cellule).toBe('Patient n° 1 <&>');
@@ -109,13 +105,13 @@ describe('page d’impression et rédacteur PDF', () => {
   it('le premier écran de l’application ne charge ni le rédacteur PDF ni les polices', async () => {
     const assets = resolve('dist/assets');
     const redacteur = readdirSync(assets).filter(
-      (f) => f.endsWith('.js') && readFileSync(join(assets, f), 'utf8').includes('addVirtualFileSystem'),
+      (f) => f.endsWith('.js') && readFileSync(join(assets, f), 'utf8').includes('PDFKit'),
     );
     expect(redacteur.length).toBeGreaterThan(0);
-    const page = await navigateur.newPage();
+    const page = await (await env.navigateur.newContext()).newPage();
     const demandes: string[] = [];
     page.on('request', (r) => demandes.push(r.url()));
-    await page.goto(`${application.url}/`);
+    await page.goto(`${env.serveur.url}/`);
     await page.getByRole('button').first().waitFor();
     expect(demandes.filter((u) => redacteur.some((f) => u.endsWith(f)) || u.endsWith('.ttf'))).toEqual([]);
     await page.close();
