@@ -69,7 +69,8 @@ const decrire = (nom, t) =>
 const maintenant = mkdtempSync(join(tmpdir(), 'korval-bench-app-'));
 await construireApplication(resolve('.'), maintenant);
 decrire('Application actuelle', jsInitial(maintenant));
-const base = process.env.KORVAL_BASE_AVANT ?? '326c64f';
+// The last main commit before the documents reached the module screen.
+const base = process.env.KORVAL_BASE_AVANT ?? '24c823f';
 try {
   const avant = mkdtempSync(join(tmpdir(), 'korval-bench-avant-'));
   execFileSync('sh', ['-c', `git archive ${base} | tar -x -C ${avant}`]);
