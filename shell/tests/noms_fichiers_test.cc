@@ -60,9 +60,10 @@ TEST(DecoderBase64, LignesDe76CaracteresCommeSansCoupure) {
   static const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string encode;
   for (std::size_t i = 0; i < octets.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(octets[i]) << 16;
-    if (i + 1 < octets.size()) v |= static_cast<unsigned char>(octets[i + 1]) << 8;
-    if (i + 2 < octets.size()) v |= static_cast<unsigned char>(octets[i + 2]);
+    const auto octet = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(octets[k])); };
+    unsigned v = octet(i) << 16;
+    if (i + 1 < octets.size()) v |= octet(i + 1) << 8;
+    if (i + 2 < octets.size()) v |= octet(i + 2);
     encode += alphabet[(v >> 18) & 63];
     encode += alphabet[(v >> 12) & 63];
     encode += i + 1 < octets.size() ? alphabet[(v >> 6) & 63] : '=';
