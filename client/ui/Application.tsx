@@ -59,7 +59,7 @@ export function Application() {
       setPhase({ etat: 'rejoindre' });
       return;
     }
-    (async () => {
+    void (async () => {
       try {
         const comptes = await lireComptes();
         const situation = situationDemarrage(comptes, lireIdSession());

@@ -93,7 +93,7 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
   useEffect(() => {
     if (nav.ecran === 'accueil') void recompter();
     window.scrollTo(0, 0);
-  }, [nav.visite, recompter]);
+  }, [nav.ecran, nav.visite, recompter]);
 
   useEffect(() => {
     const surRetour = () => {
