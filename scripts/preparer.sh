@@ -57,10 +57,13 @@ WERROR="${KORVAL_WERROR:-OFF}"
 # Configured once; afterwards Ninja itself re-runs CMake when a CMakeLists.txt changes.
 if [ ! -f "$CONSTRUCTION/build.ninja" ] ||
   ! grep -q "^KORVAL_WERROR:BOOL=$WERROR\$" "$CONSTRUCTION/CMakeCache.txt"; then
-  echo "Configuration des programmes natifs…"
+  echo "Configuration et construction des programmes natifs…"
   cmake -S . -B "$CONSTRUCTION" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAL_WERROR="$WERROR" >/dev/null
 fi
-if ! ninja -C "$CONSTRUCTION" -n 2>/dev/null | grep -q '^ninja: no work to do'; then
-  echo "Construction des programmes natifs…"
+# Ninja prints the compiler's messages on its standard output: kept, and shown on failure.
+if ! sortie=$(cmake --build "$CONSTRUCTION" -j"$(nproc)" 2>&1); then
+  printf '%s\n' "$sortie" | tail -n 80
+  echo "Échec de la construction des programmes natifs."
+  exit 1
 fi
-cmake --build "$CONSTRUCTION" -j"$(nproc)" >/dev/null
+grep -q '^ninja: no work to do' <<<"$sortie" || echo "Programmes natifs construits."
