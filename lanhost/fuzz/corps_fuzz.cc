@@ -2,7 +2,7 @@
 // the host's own request handler over a small fixed state, and the state-file reader.
 // The first byte picks the door ('s', 'r', 'l', 'm', 'e'; any other byte modulo 5).
 // Invariants: no crash; every answer is a JSON object with a known code; no PIN or password
-// hash ever leaves in a sign-in answer; a state file read then written reads back the same.
+// hash ever leaves in a sign-in answer; a state file read then written whole reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -119,13 +119,23 @@ void verifierReponse(const Reponse &r, bool connexion) {
   if (connexion && contientSecret(corps)) std::abort();
 }
 
+// The bytes after the first NUL, if any, go to the journal that may sit beside the state
+// file; a host that keeps none ignores it.
 void lireFichierEtat(Banc &b, std::string_view texte) {
   const auto chemin = cheminFichierEtat(b.dossier, b.modele.identifiant_paquet);
-  ecrire(chemin, texte);
+  const auto journal = chemin.parent_path() / "wifi_state.journal";
+  std::error_code ec;
+  const auto nul = texte.find('\0');
+  ecrire(chemin, texte.substr(0, nul));
+  if (nul != std::string_view::npos)
+    ecrire(journal, texte.substr(nul + 1));
+  else
+    std::filesystem::remove(journal, ec);
   EtatHoteWifi lu = b.modele;
   chargerEtatWifi(lu, b.dossier, MAINTENANT);
   const std::string ecrit = contenuFichierEtat(lu);
   ecrire(chemin, ecrit);
+  std::filesystem::remove(journal, ec);
   EtatHoteWifi relu = b.modele;
   chargerEtatWifi(relu, b.dossier, MAINTENANT);
   if (contenuFichierEtat(relu) != ecrit) std::abort();
