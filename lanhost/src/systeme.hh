@@ -19,4 +19,10 @@ bool ecrireFichierPrive(const std::filesystem::path &chemin, std::string_view co
 
 std::optional<std::string> lireFichier(const std::filesystem::path &chemin);
 
+// Appends to the file (created readable by its owner only) and flushes the data to disk
+// before returning. false on any failure.
+bool ajouterAuFichier(const std::filesystem::path &chemin, std::string_view contenu);
+// Empties the file, durably; a missing file is already empty.
+bool viderFichier(const std::filesystem::path &chemin);
+
 } // namespace korval::lanhost
