@@ -44,7 +44,7 @@ if (!existsSync(HOTE)) {
 const dossier = mkdtempSync(join(tmpdir(), 'korval-bench-hote-'));
 const enfants = [];
 const nettoyer = () => {
-  for (const e of enfants) e.kill('SIGKILL');
+  for (const e of enfants) e.kill(e.signalArret ?? 'SIGKILL');
   rmSync(dossier, { recursive: true, force: true });
 };
 process.on('exit', nettoyer);
@@ -74,7 +74,7 @@ function donnees() {
       modifie_le: '2026-02-11T10:30:00.000Z',
       montant: Math.floor(alea() * 50000),
       nom: `Patient ${k}-${i}`,
-      notes: texte(34),
+      notes: texte(24),
       op_uuid: `00000000-0000-4000-8000-${String(k * 1000 + i).padStart(12, '0')}`,
       statut: 'actif',
       version_enregistrement: 1 + Math.floor(alea() * 4),
@@ -199,7 +199,8 @@ http {
 }
 `,
   );
-  const proc = spawn('nginx', ['-c', conf, '-p', racineWeb, '-g', 'daemon off;'], { stdio: 'inherit' });
+  const proc = spawn('nginx', ['-c', conf, '-p', racineWeb, '-g', 'daemon off;'], { stdio: 'ignore' });
+  proc.signalArret = 'SIGTERM';
   enfants.push(proc);
   for (let i = 0; i < 100; i++) {
     try {
@@ -208,7 +209,8 @@ http {
       await new Promise((r) => setTimeout(r, 50));
     }
   }
-  return { port, arreter: () => proc.kill('SIGKILL') };
+  // TERM lets the master stop its workers (a killed master would leave them running).
+  return { port, arreter: () => proc.kill('SIGTERM') };
 }
 
 // wrk with a new connection for every request (keep-alive off on the client side too).

@@ -30,7 +30,7 @@ ResultatCommande demarrer_serveur_wifi(WifiRuntime &rt, std::uint16_t port, cons
       auto publication = preparerPublication(std::move(snapshot));
       const auto base = rt.base_etat();
       std::lock_guard verrou(rt.verrou);
-      appliquerPublication(rt.etat, std::move(publication));
+      appliquerPublication(rt.etat, publication);
       // The file read back must hold everything this host has already answered.
       rt.viderEcritures();
       chargerEtatWifi(rt.etat, base, rt.maintenant());
@@ -61,9 +61,13 @@ ResultatCommande maj_snapshot_wifi(WifiRuntime &rt, const std::string &snapshot_
       return ResultatCommande::echec(std::string("Snapshot JSON invalide : ") + e.what());
     }
     auto publication = preparerPublication(std::move(snapshot));
-    std::lock_guard verrou(rt.verrou);
-    appliquerPublication(rt.etat, std::move(publication));
-    return ResultatCommande::texte(serialiser(Json{{"ok", true}, {"revision", rt.etat.revision}}));
+    std::string resultat;
+    {
+      std::lock_guard verrou(rt.verrou);
+      appliquerPublication(rt.etat, publication);
+      resultat = serialiser(Json{{"ok", true}, {"revision", rt.etat.revision}});
+    }
+    return ResultatCommande::texte(std::move(resultat));
   });
 }
 

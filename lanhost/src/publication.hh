@@ -21,7 +21,8 @@ struct PublicationPreparee {
 
 // Members of the wrong type are dropped here, as a publication ignores them.
 PublicationPreparee preparerPublication(Json snapshot);
-// Under the lock: the publication's effects in the written order, revision raised.
-void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &&p);
+// Under the lock: the publication's effects in the written order, revision raised. The
+// replaced values are left in `p`, to be freed once the lock is released.
+void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &p);
 
 } // namespace korval::lanhost

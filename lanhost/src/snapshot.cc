@@ -83,16 +83,16 @@ PublicationPreparee preparerPublication(Json snapshot) {
   return p;
 }
 
-void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &&p) {
+void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &p) {
   if (p.app_nom) etat.app_nom = std::move(*p.app_nom);
   if (p.app_version) etat.app_version = std::move(*p.app_version);
   if (p.identifiant_paquet) etat.identifiant_paquet = std::move(*p.identifiant_paquet);
   if (p.structure) {
-    etat.structure = std::move(*p.structure);
-    etat.cache.structure = std::move(p.structure_serialisee);
+    std::swap(etat.structure, *p.structure);
+    std::swap(etat.cache.structure, p.structure_serialisee);
   }
   if (p.comptes && !etat.comptes_maj) {
-    etat.comptes = std::move(*p.comptes);
+    std::swap(etat.comptes, *p.comptes);
     std::map<std::string, bool> actifs; // id -> actif, first account of that id
     for (const auto &c : etat.comptes)
       if (c.is_object() && c.contains("id") && c["id"].is_string())
@@ -108,23 +108,25 @@ void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &&p) {
     }
   }
   if (p.invitations && !etat.invitations_maj) etat.invitations = std::move(*p.invitations);
+  // The old values are swapped into `p`, which the caller destroys after the lock is released.
   if (p.tables) {
     // Changes not yet pulled stay visible over a publication that predates them.
     const auto touchees = rejouerChangements(*p.tables, etat.mutations);
-    etat.tables = std::move(*p.tables);
-    etat.cache.tables = std::move(p.tables_serialisees);
+    std::swap(etat.tables, *p.tables);
+    std::swap(etat.cache.tables, p.tables_serialisees);
     for (const auto &t : touchees) etat.cache.tables.erase(t);
   }
   if (p.tombstones) {
-    etat.tombstones = std::move(*p.tombstones);
-    etat.cache.tombstones = std::move(p.tombstones_serialisees);
+    std::swap(etat.tombstones, *p.tombstones);
+    std::swap(etat.cache.tombstones, p.tombstones_serialisees);
   }
   etat.cache.parties.clear();
   ++etat.revision;
 }
 
 void appliquerSnapshot(EtatHoteWifi &etat, const Json &snapshot) {
-  appliquerPublication(etat, preparerPublication(snapshot));
+  auto p = preparerPublication(snapshot);
+  appliquerPublication(etat, p);
 }
 
 void invaliderCacheSnapshot(EtatHoteWifi &etat) { etat.cache = CacheSnapshot{}; }
