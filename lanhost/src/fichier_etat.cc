@@ -7,6 +7,7 @@
 
 #include "api.hh"
 #include "index_sessions.hh"
+#include "korval/plateforme/fichiers.hh"
 #include "systeme.hh"
 #include "texte.hh"
 
@@ -159,7 +160,8 @@ void enregistrerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem
   if (auto e = preparerEcriture(etat, base, true)) {
     std::error_code ec;
     std::filesystem::create_directories(e->dossier, ec);
-    if (ecrireFichierPrive(e->dossier / NOM_FICHIER_ETAT, e->texte)) viderFichier(e->dossier / NOM_JOURNAL_ETAT);
+    if (plateforme::ecrireFichierAtomique(e->dossier / NOM_FICHIER_ETAT, e->texte, plateforme::Acces::Prive).ok)
+      viderFichier(e->dossier / NOM_JOURNAL_ETAT);
   }
 }
 

@@ -1,6 +1,7 @@
 // The state file's writer (see journal_etat.hh).
 #include "journal_etat.hh"
 
+#include "korval/plateforme/fichiers.hh"
 #include "systeme.hh"
 
 namespace korval::lanhost {
@@ -42,8 +43,9 @@ void EcrivainEtat::ecrireComplet(const EntreeEtat &entree) {
   std::filesystem::create_directories(entree.dossier, ec);
   // The lines already in the journal are covered by the whole file (its "journal" number
   // says so), so a crash between these two steps loses nothing and doubles nothing.
-  const bool ok = ecrireFichierPrive(entree.dossier / NOM_FICHIER_ETAT, entree.texte) &&
-                  viderFichier(entree.dossier / NOM_JOURNAL_ETAT);
+  const bool ok =
+      plateforme::ecrireFichierAtomique(entree.dossier / NOM_FICHIER_ETAT, entree.texte, plateforme::Acces::Prive).ok &&
+      viderFichier(entree.dossier / NOM_JOURNAL_ETAT);
   m_echec = !ok;
 }
 
