@@ -120,7 +120,7 @@ try {
     }
     return durees;
   };
-  const TOURS = Number(process.env.KORVAL_BANC_TOURS ?? 7);
+  const TOURS = Number(process.env.KORVAL_BANC_TOURS ?? 5);
   await mesurer(2, false, false); // warm-up
   for (const [libelle, sansReutilisation] of [
     ['instantané gardé        ', false],
