@@ -83,50 +83,81 @@ export async function publierSnapshotWifi(): Promise<void> {
   suiviComptes.publie(lecture);
 }
 
-async function appliquerMutations(mutations: unknown): Promise<number> {
-  let appliques = 0;
-  if (!Array.isArray(mutations)) return 0;
-  for (const m of mutations as Record<string, unknown>[]) {
-    if (typeof m !== 'object' || m === null) continue;
-    const utilisateur = typeof m.utilisateur === 'string' && m.utilisateur ? m.utilisateur : 'collab_wifi';
-    const table = typeof m.table === 'string' ? m.table : '';
-    // The host queues any table name; one the store does not have would fail the whole batch.
-    if (!estTableModule(table)) continue;
-    if (m.type === 'upsert' && typeof m.record === 'object' && m.record !== null) {
-      await enregistrerFiche(table, m.record as Fiche, utilisateur, false);
-      appliques++;
-    } else if (m.type === 'delete' && (typeof m.id === 'string' || typeof m.id === 'number') && String(m.id)) {
-      await supprimerFiches(table, [String(m.id)], utilisateur);
-      appliques++;
-    }
+// What a pull handed over and a failed cycle could not apply yet. The host's queue is empty
+// once pulled, so dropping this would lose accepted changes; the next cycle applies it first.
+// An element that keeps failing is given up after MAX_ESSAIS cycles so it cannot stall the rest.
+const MAX_ESSAIS = 3;
+let enSuspens: {
+  mutations: unknown[];
+  essais: number;
+  comptes_maj: unknown[] | null;
+  invitations_maj: unknown[] | null;
+} = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
+
+/** Applies one pulled change; false when the element is skipped. */
+async function appliquerMutation(brut: unknown): Promise<boolean> {
+  if (typeof brut !== 'object' || brut === null) return false;
+  const m = brut as Record<string, unknown>;
+  const utilisateur = typeof m.utilisateur === 'string' && m.utilisateur ? m.utilisateur : 'collab_wifi';
+  const table = typeof m.table === 'string' ? m.table : '';
+  // The host queues any table name; one the store does not have would fail the whole batch.
+  if (!estTableModule(table)) return false;
+  if (m.type === 'upsert' && typeof m.record === 'object' && m.record !== null) {
+    await enregistrerFiche(table, m.record as Fiche, utilisateur, false);
+    return true;
   }
-  return appliques;
+  if (m.type === 'delete' && (typeof m.id === 'string' || typeof m.id === 'number') && String(m.id)) {
+    await supprimerFiches(table, [String(m.id)], utilisateur);
+    return true;
+  }
+  return false;
+}
+
+/** Applies the suspended changes then `nouvelles`, in order; on a failure keeps the rest. */
+async function appliquerMutations(nouvelles: unknown, compte: { appliques: number }): Promise<void> {
+  enSuspens.mutations = [...enSuspens.mutations, ...(Array.isArray(nouvelles) ? nouvelles : [])];
+  while (enSuspens.mutations.length > 0) {
+    try {
+      if (await appliquerMutation(enSuspens.mutations[0])) compte.appliques++;
+    } catch (e) {
+      if (++enSuspens.essais < MAX_ESSAIS) throw e;
+    }
+    enSuspens.mutations = enSuspens.mutations.slice(1);
+    enSuspens.essais = 0;
+  }
 }
 
 /**
  * One pull-and-apply cycle; does nothing while another runs. Resolves true when the cycle
- * ran to its end; a failure ends it silently (what was applied stays applied).
+ * ran to its end; a failure ends it silently (what was applied stays applied, what was not
+ * is applied by the next cycle).
  */
 export async function cycleTirageWifi(): Promise<boolean> {
   if (occupe) return false;
   occupe = true;
+  const compte = { appliques: 0 };
   try {
     const debut = suiviComptes.debutTirage();
     const resultat = analyser(await invoquerNatif<string>('tirer_mutations_wifi'));
-    const appliques = await appliquerMutations(resultat.mutations);
+    // A newer copy of the host's lists replaces one a failed cycle left behind.
+    if (Array.isArray(resultat.comptes_maj)) enSuspens.comptes_maj = resultat.comptes_maj;
+    if (Array.isArray(resultat.invitations_maj)) enSuspens.invitations_maj = resultat.invitations_maj;
+    await appliquerMutations(resultat.mutations, compte);
 
-    const aEcrire = suiviComptes.fusionner(debut, resultat.comptes_maj, await lireComptes());
+    const comptesMaj = enSuspens.comptes_maj;
+    const aEcrire = suiviComptes.fusionner(debut, comptesMaj, await lireComptes());
     for (const c of aEcrire) await ecrireCompte(c);
-    if (Array.isArray(resultat.comptes_maj))
-      modifierEtatEquipe({ versionComptes: lireEtatEquipe().versionComptes + 1 });
+    enSuspens.comptes_maj = null;
+    if (comptesMaj) modifierEtatEquipe({ versionComptes: lireEtatEquipe().versionComptes + 1 });
 
-    if (Array.isArray(resultat.invitations_maj)) {
+    const invitationsMaj = enSuspens.invitations_maj;
+    if (invitationsMaj) {
       // Merged against the list as it is now, then written from memory: an invitation added
       // on the principal while this cycle awaits is neither dropped nor written over.
-      modifierEtatEquipe({ invitations: fusionnerInvitations(lireEtatEquipe().invitations, resultat.invitations_maj) });
+      modifierEtatEquipe({ invitations: fusionnerInvitations(lireEtatEquipe().invitations, invitationsMaj) });
       await persisterInvitations(() => lireEtatEquipe().invitations);
+      enSuspens.invitations_maj = null;
     }
-    if (appliques > 0) for (const f of [...ecouteursApplication]) f();
 
     const { wifi } = lireEtatEquipe();
     if (wifi.actif) {
@@ -144,6 +175,7 @@ export async function cycleTirageWifi(): Promise<boolean> {
     return false;
   } finally {
     occupe = false;
+    if (compte.appliques > 0) for (const f of [...ecouteursApplication]) f();
   }
 }
 
@@ -207,4 +239,5 @@ export function arreterCoordinationWifi(): void {
   if (minuterie) clearInterval(minuterie);
   minuterie = null;
   occupe = false;
+  enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
 }
