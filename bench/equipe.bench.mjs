@@ -82,7 +82,8 @@ try {
   await page.goto(`http://127.0.0.1:${serveur.address().port}/`);
   await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
   const taille = await page.evaluate((n) => window.korvalBanc.preparer(n), N);
-  console.log(`${N} fiches, instantané de ${(taille / 1e6).toFixed(2)} Mo`);
+  const charge = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
+  console.log(`${N} fiches, instantané de ${(taille / 1e6).toFixed(2)} Mo ; charge de la machine ${charge}`);
   console.log(await page.evaluate(() => window.korvalBanc.demarrer()));
 
   const appareil = async (chemin, corps, jeton) => {
@@ -140,6 +141,12 @@ try {
       );
     }
   }
+
+  const pont = [];
+  for (let i = 0; i < TOURS; i++) pont.push(await page.evaluate(() => window.korvalBanc.serialiserPourLePont()));
+  console.log(
+    `mise en texte de la commande de publication pour le pont natif (chaque cycle) : médiane ${f(mediane(pont))}`,
+  );
 
   // CPU while idle, sharing on: the application's timer, then the written behaviour's.
   const cdp = await navigateur.newBrowserCDPSession();

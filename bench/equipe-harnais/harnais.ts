@@ -82,6 +82,14 @@ const banc = {
     await construireSnapshotWifi();
     return performance.now() - t0;
   },
+  /** What the desktop shell's bridge does with every publication before it leaves the page:
+   *  one JSON text of the command and its arguments (the snapshot escaped inside it). */
+  async serialiserPourLePont(): Promise<number> {
+    const snapshotJson = await construireSnapshotWifi();
+    const t0 = performance.now();
+    JSON.stringify({ nom: 'maj_snapshot_wifi', args: { snapshotJson } });
+    return performance.now() - t0;
+  },
   /** The application's own 2-second timer, as after start-up with the host running. */
   async armer(): Promise<void> {
     await demarrerCoordinationWifi();
