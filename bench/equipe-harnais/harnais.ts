@@ -7,6 +7,7 @@ import { modifierEtatEquipe } from '../../client/team/etatEquipe';
 import {
   arreterCoordinationWifi,
   basculerServeurWifi,
+  oublierTablesDeLHote,
   cycleTirageWifi,
   demarrerCoordinationWifi,
 } from '../../client/team/serveurWifi';
@@ -69,7 +70,10 @@ const banc = {
   },
   /** One cycle; `sansReutilisation` rebuilds the snapshot from nothing, as written. */
   async cycle(sansReutilisation = false): Promise<{ total: number; natif: number }> {
-    if (sansReutilisation) oublierSnapshot();
+    if (sansReutilisation) {
+      oublierSnapshot();
+      oublierTablesDeLHote();
+    }
     attenteNatif = 0;
     const t0 = performance.now();
     if (!(await cycleTirageWifi())) throw new Error('cycle échoué');
@@ -82,7 +86,7 @@ const banc = {
     await construireSnapshotWifi();
     return performance.now() - t0;
   },
-  /** What the desktop shell's bridge does with every publication before it leaves the page:
+  /** What the desktop shell's bridge does with a full publication before it leaves the page:
    *  one JSON text of the command and its arguments (the snapshot escaped inside it). */
   async serialiserPourLePont(): Promise<number> {
     const snapshotJson = await construireSnapshotWifi();
@@ -98,6 +102,7 @@ const banc = {
   armerSansReutilisation(): void {
     minuterieEcrite = setInterval(() => {
       oublierSnapshot();
+      oublierTablesDeLHote();
       void cycleTirageWifi();
     }, 2000);
   },

@@ -17,7 +17,7 @@ import {
 } from './etatEquipe';
 import { fusionnerInvitations, SuiviComptes } from './fusion';
 import { lienInvitation, lireInvitationsStockees, persisterInvitations } from './invitations';
-import { construireSnapshotWifi } from './snapshot';
+import { construirePublicationWifi } from './snapshot';
 
 export const MSG_SANS_NATIF =
   "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
@@ -75,12 +75,29 @@ export async function demarrerCoordinationWifi(): Promise<void> {
   armerMinuterie();
 }
 
+// The tables the host holds from our last publication, or null when unknown (never
+// published, stopped, or a publication failed): the next publication then carries them all.
+// Publications go out one at a time, so that the host receives them in the order built.
+let tablesDeLHote: readonly string[] | null = null;
+let publicationEnCours: Promise<unknown> = Promise.resolve();
+
+/** Benchmarks: the next publication carries every table again, as first written. */
+export function oublierTablesDeLHote(): void {
+  tablesDeLHote = null;
+}
+
 /** Builds the snapshot and hands it to the host. Rejects on a failure. */
-export async function publierSnapshotWifi(): Promise<void> {
-  const lecture = suiviComptes.lectureAvantPublication();
-  const snapshotJson = await construireSnapshotWifi();
-  await invoquerNatif('maj_snapshot_wifi', { snapshotJson });
-  suiviComptes.publie(lecture);
+export function publierSnapshotWifi(): Promise<void> {
+  const publication = publicationEnCours.then(async () => {
+    const lecture = suiviComptes.lectureAvantPublication();
+    const { texte, tables } = await construirePublicationWifi(tablesDeLHote);
+    tablesDeLHote = null;
+    await invoquerNatif('maj_snapshot_wifi', { snapshotJson: texte });
+    tablesDeLHote = tables;
+    suiviComptes.publie(lecture);
+  });
+  publicationEnCours = publication.catch(() => {});
+  return publication;
 }
 
 // What a pull handed over and a failed cycle could not apply yet. The host's queue is empty
@@ -191,16 +208,19 @@ export async function basculerServeurWifi(): Promise<ResultatAction> {
   try {
     if (precedent.actif) {
       await invoquerNatif('arreter_serveur_wifi');
+      tablesDeLHote = null;
       modifierEtatEquipe({ wifi: { ...ETAT_WIFI_ARRETE, sessions: [] } });
       armerMinuterie();
       await ajouterJournal(utilisateurJournal(), 'ARRET_WIFI_LOCAL', 'serveur_lan', 'arrete');
       return { ok: true, message: MSG_ARRETE };
     }
     const lecture = suiviComptes.lectureAvantPublication();
-    const snapshotJson = await construireSnapshotWifi();
+    const { texte, tables } = await construirePublicationWifi(null);
+    tablesDeLHote = null;
     const wifi = etatWifiDepuis(
-      analyser(await invoquerNatif<string>('demarrer_serveur_wifi', { port: PORT_WIFI_DEFAUT, snapshotJson })),
+      analyser(await invoquerNatif<string>('demarrer_serveur_wifi', { port: PORT_WIFI_DEFAUT, snapshotJson: texte })),
     );
+    tablesDeLHote = tables;
     suiviComptes.publie(lecture);
     const affichee = lireEtatEquipe().invitationAffichee;
     modifierEtatEquipe({
@@ -239,5 +259,6 @@ export function arreterCoordinationWifi(): void {
   if (minuterie) clearInterval(minuterie);
   minuterie = null;
   occupe = false;
+  tablesDeLHote = null;
   enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
 }

@@ -13,7 +13,7 @@ import {
 } from '../store';
 import { modifierEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
 import { ecrireInvitations, type Invitation } from './invitations';
-import { construireSnapshotWifi, oublierSnapshot } from './snapshot';
+import { construirePublicationWifi, construireSnapshotWifi, oublierSnapshot } from './snapshot';
 
 const TABLE = 'patients_dossiers';
 const lire = async () => JSON.parse(await construireSnapshotWifi()) as Record<string, unknown>;
@@ -82,5 +82,17 @@ describe('construireSnapshotWifi', () => {
 
     await ecrireCompte({ id: 'n', identifiant: 'n' } as Compte);
     expect((await lire()).comptes).toEqual([{ id: 'n', identifiant: 'n' }]);
+  });
+
+  it('une publication laisse les tables de côté tant que l’hôte a les mêmes', async () => {
+    await enregistrerFiche(TABLE, { id: 'a' }, 'p');
+    const premiere = await construirePublicationWifi(null);
+    expect(JSON.parse(premiere.texte)).toHaveProperty('tables');
+    const seconde = await construirePublicationWifi(premiere.tables);
+    expect(JSON.parse(seconde.texte)).not.toHaveProperty('tables');
+    expect(JSON.parse(seconde.texte)).toHaveProperty('tombstones');
+    await enregistrerFiche(TABLE, { id: 'b' }, 'p');
+    const apres = JSON.parse((await construirePublicationWifi(seconde.tables)).texte) as Record<string, unknown>;
+    expect(ids(apres)).toEqual(['a', 'b']);
   });
 });

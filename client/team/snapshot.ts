@@ -3,7 +3,8 @@
 // compared by record identity with the store's in-memory table copies, which every write
 // replaces or drops, so an unchanged store costs a few reference comparisons instead of a
 // full serialisation. The small parts (settings, accounts, invitations, markers) are read and
-// serialised every time. An unchanged snapshot is the very same string as the last one.
+// serialised every time. An unchanged snapshot is the very same string as the last one, and a
+// publication whose tables the host already holds leaves them out (construirePublicationWifi).
 import { IDENTITE, MODULES } from '../model/catalogue';
 import {
   CLE_STRUCTURE,
@@ -54,8 +55,20 @@ function avecExpirationMs(liste: readonly Invitation[]): Invitation[] {
   );
 }
 
-/** The snapshot text: compact JSON, members in the written order. */
-export async function construireSnapshotWifi(): Promise<string> {
+/** A snapshot ready to send, and the identity of its tables for the next publication. */
+export interface Publication {
+  texte: string;
+  /** The serialised module tables, one text per table: unchanged tables give the same texts. */
+  tables: readonly string[];
+}
+
+/**
+ * The snapshot; when `tablesConnues` (the tables the host last received) are still the
+ * tables of the store, the `tables` member is left out. The host keeps its tables when a
+ * publication has none, so the result on the host is the same, while a publication in which
+ * nothing changed costs the same whatever the number of records.
+ */
+export async function construirePublicationWifi(tablesConnues: readonly string[] | null = null): Promise<Publication> {
   const structure = JSON.stringify(await structurePubliee());
   const comptes = JSON.stringify(await lireComptes());
   const invitations = JSON.stringify(
@@ -65,16 +78,23 @@ export async function construireSnapshotWifi(): Promise<string> {
   for (const m of MODULES)
     tables.push(`${JSON.stringify(m.table)}:${texteDeTable(m.table, await lireFiches(m.table))}`);
   const tombstones = JSON.stringify(await lireTombstones());
-  const parties = [structure, comptes, invitations, ...tables, tombstones];
-  if (dernier && dernier.parties.length === parties.length && dernier.parties.every((p, i) => p === parties[i])) {
-    return dernier.texte;
-  }
-  const texte =
+  const entete =
     `{"app_nom":${JSON.stringify(IDENTITE.nom)},"app_version":${JSON.stringify(IDENTITE.version)},` +
     `"identifiant_paquet":${JSON.stringify(IDENTITE.identifiantPaquet)},"structure":${structure},` +
-    `"comptes":${comptes},"invitations":${invitations},"tables":{${tables.join(',')}},"tombstones":${tombstones}}`;
-  dernier = { parties, texte };
-  return texte;
+    `"comptes":${comptes},"invitations":${invitations},`;
+  if (tablesConnues && tablesConnues.length === tables.length && tablesConnues.every((t, i) => t === tables[i])) {
+    return { texte: `${entete}"tombstones":${tombstones}}`, tables };
+  }
+  const parties = [structure, comptes, invitations, ...tables, tombstones];
+  if (!dernier || dernier.parties.length !== parties.length || dernier.parties.some((p, i) => p !== parties[i])) {
+    dernier = { parties, texte: `${entete}"tables":{${tables.join(',')}},"tombstones":${tombstones}}` };
+  }
+  return { texte: dernier.texte, tables };
+}
+
+/** The whole snapshot text: compact JSON, members in the written order. */
+export async function construireSnapshotWifi(): Promise<string> {
+  return (await construirePublicationWifi()).texte;
 }
 
 /** Tests and benchmarks: forget what was serialised. */

@@ -113,6 +113,23 @@ describe('modifications des appareils', () => {
     expect(creations.map((e) => [e.utilisateur, e.action, e.details])).toEqual([['gest', 'CREATION', 'version=1']]);
     expect(tires).toBe(2); // the delivered-again change counts as applied, and changes nothing
 
+    // Nothing changed since: the publication leaves the tables out and the host keeps its own.
+    let publie: Record<string, unknown> = {};
+    hote.surcharger('maj_snapshot_wifi', async (reel, args) => {
+      publie = JSON.parse(String(args.snapshotJson)) as Record<string, unknown>;
+      return reel();
+    });
+    expect(await cycleTirageWifi()).toBe(true);
+    expect(Object.keys(publie)).toEqual([
+      'app_nom',
+      'app_version',
+      'identifiant_paquet',
+      'structure',
+      'comptes',
+      'invitations',
+      'tombstones',
+    ]);
+
     // Training records never reach a device; the device sees what the principal published.
     const vue = await hote.requete('/api/wifi/snapshot', undefined, jeton);
     const ids = (vue.corps.tables as Record<string, { id: string }[]>)[TABLE]!.map((f) => f.id);

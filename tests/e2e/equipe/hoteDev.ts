@@ -15,7 +15,7 @@ type Reponse = { ok: boolean; resultat?: unknown; erreur?: string };
 export interface HoteDev {
   invoquer(nom: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Answers the next call of `nom` with this function instead of the host. */
-  surcharger(nom: string, f: (reel: () => Promise<unknown>) => Promise<unknown>): void;
+  surcharger(nom: string, f: (reel: () => Promise<unknown>, args: Record<string, unknown>) => Promise<unknown>): void;
   /** Installs the bridge the client looks for (window.__KORVAL_NATIF__). */
   brancher(): void;
   debrancher(): void;
@@ -35,7 +35,10 @@ export async function lancerHoteDev(): Promise<HoteDev> {
   const enAttente: ((r: Reponse) => void)[] = [];
   createInterface({ input: processus.stdout }).on('line', (ligne) => enAttente.shift()?.(JSON.parse(ligne) as Reponse));
   processus.stderr.resume();
-  const surcharges = new Map<string, (reel: () => Promise<unknown>) => Promise<unknown>>();
+  const surcharges = new Map<
+    string,
+    (reel: () => Promise<unknown>, args: Record<string, unknown>) => Promise<unknown>
+  >();
 
   const envoyer = (nom: string, args: Record<string, unknown>) =>
     new Promise<unknown>((ok, echec) => {
@@ -50,7 +53,7 @@ export async function lancerHoteDev(): Promise<HoteDev> {
       const surcharge = surcharges.get(nom);
       if (surcharge) {
         surcharges.delete(nom);
-        return surcharge(() => envoyer(nom, args));
+        return surcharge(() => envoyer(nom, args), args);
       }
       return envoyer(nom, args).then((r) => {
         if (nom === 'demarrer_serveur_wifi' || nom === 'etat_serveur_wifi') {
