@@ -1,15 +1,16 @@
 // The snapshot the principal publishes to its LAN host. Read fresh from the store each time,
-// but serialised only where something changed: the large part (the module tables) is
-// compared by record identity with the store's in-memory table copies, which every write
-// replaces or drops, so an unchanged store costs a few reference comparisons instead of a
-// full serialisation. The small parts (settings, accounts, invitations, markers) are read and
+// but serialised only where something changed: each module table's text is derived from the
+// store's view of its non-training records, which stays the same object as long as the table
+// is unchanged (every write replaces it), and records keep their own text while they are the
+// same objects. An unchanged store therefore costs a lookup per table instead of a full
+// serialisation. The small parts (settings, accounts, invitations, markers) are read and
 // serialised every time. An unchanged snapshot is the very same string as the last one, and a
 // publication whose tables the host already holds leaves them out (construirePublicationWifi).
 import { IDENTITE, MODULES } from '../model/catalogue';
 import {
   CLE_STRUCTURE,
   lireComptes,
-  lireFiches,
+  lireVue,
   lireTombstones,
   ouvrirBase,
   structureSurDefauts,
@@ -18,18 +19,13 @@ import {
 import { lireEtatEquipe } from './etatEquipe';
 import { lireInvitationsStockees, type Invitation } from './invitations';
 
-const texteRecord = new WeakMap<Fiche, string>();
-const tablesPubliees = new Map<string, { fiches: Fiche[]; texte: string }>();
+let texteRecord = new WeakMap<Fiche, string>();
 let dernier: { parties: string[]; texte: string } | null = null;
+let generationTextes = 0; // raised by oublierSnapshot so that views derive their text again
 
-function texteDeTable(table: string, fiches: Fiche[]): string {
-  const precedente = tablesPubliees.get(table);
-  if (precedente && precedente.fiches.length === fiches.length && precedente.fiches.every((f, i) => f === fiches[i])) {
-    return precedente.texte;
-  }
+function texteDeFiches(fiches: readonly Fiche[]): string {
   const morceaux: string[] = [];
   for (const f of fiches) {
-    if (f.est_formation === true) continue; // training records never leave the principal
     let t = texteRecord.get(f);
     if (t === undefined) {
       t = JSON.stringify(f);
@@ -37,9 +33,14 @@ function texteDeTable(table: string, fiches: Fiche[]): string {
     }
     morceaux.push(t);
   }
-  const texte = `[${morceaux.join(',')}]`;
-  tablesPubliees.set(table, { fiches, texte });
-  return texte;
+  return `[${morceaux.join(',')}]`;
+}
+
+/** The table's published text: its records whose est_formation is not true (training records
+ *  never leave the principal). */
+async function texteDeTable(table: string): Promise<string> {
+  const vue = await lireVue(table, false);
+  return vue.deriver(`snapshot-wifi-${generationTextes}`, texteDeFiches);
 }
 
 async function structurePubliee(): Promise<unknown> {
@@ -76,7 +77,7 @@ export async function construirePublicationWifi(tablesConnues: readonly string[]
   );
   const tables: string[] = [];
   for (const m of MODULES)
-    tables.push(`${JSON.stringify(m.table)}:${texteDeTable(m.table, await lireFiches(m.table))}`);
+    tables.push(`${JSON.stringify(m.table)}:${await texteDeTable(m.table)}`);
   const tombstones = JSON.stringify(await lireTombstones());
   const entete =
     `{"app_nom":${JSON.stringify(IDENTITE.nom)},"app_version":${JSON.stringify(IDENTITE.version)},` +
@@ -99,6 +100,7 @@ export async function construireSnapshotWifi(): Promise<string> {
 
 /** Tests and benchmarks: forget what was serialised. */
 export function oublierSnapshot(): void {
-  tablesPubliees.clear();
+  generationTextes++;
+  texteRecord = new WeakMap();
   dernier = null;
 }
