@@ -30,6 +30,8 @@ import {
   RAISON_MANUELLE,
 } from './session/inactivite';
 import { pageDeLHoteWifi } from './session/modeAppareil';
+import { modifierEtatEquipe } from '../team/etatEquipe';
+import { demarrerCoordinationWifi } from '../team/serveurWifi';
 
 type Phase =
   | { etat: 'chargement' }
@@ -63,7 +65,12 @@ export function Application() {
       try {
         const comptes = await lireComptes();
         const situation = situationDemarrage(comptes, lireIdSession());
-        setStructure(await lireStructure());
+        const structureLue = await lireStructure();
+        setStructure(structureLue);
+        // The LAN host may already run (the web view reloaded): its cycle resumes at once and
+        // keeps running behind the lock screen.
+        modifierEtatEquipe({ structure: structureLue });
+        void demarrerCoordinationWifi();
         if (situation.etat === 'installation') setPhase({ etat: 'initialisation' });
         else if (situation.etat === 'connecte') {
           adopterCompte(situation.compte);

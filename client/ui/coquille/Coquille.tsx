@@ -3,6 +3,7 @@
 // state changes only through the pure transitions of navigation/navigation.ts.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { choisirDepot, droitsDuRole, type Compteurs } from '../../store';
+import { demanderCycleWifi, surChangementsTires } from '../../team/serveurWifi';
 import type { Compte, Structure } from '../../store/types';
 import { ajusterTitre } from '../affichage/ajustementTitre';
 import { appliquerTheme, lireTheme, themeOppose, type Theme } from '../affichage/theme';
@@ -81,6 +82,9 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
     });
   }, [compte.id]);
 
+  // Changes pulled from the LAN host change the dashboard's counts.
+  useEffect(() => surChangementsTires(() => void recompter()), [recompter]);
+
   // Arrival on a screen: recount on the dashboard, start at the top.
   useEffect(() => {
     if (nav.ecran === 'accueil') void recompter();
@@ -126,7 +130,11 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
       retour,
       signalerSousVue: (sousVue: SousVueModule) => changer((n) => (n.sousVue === sousVue ? n : { ...n, sousVue })),
       signalerModifie: (modifie: boolean) => changer((n) => (n.modifie === modifie ? n : { ...n, modifie })),
-      rafraichirCompteurs: () => void recompter(),
+      // A change on the principal's screens also reaches the LAN host at once when it runs.
+      rafraichirCompteurs: () => {
+        void recompter();
+        demanderCycleWifi();
+      },
     }),
     [
       compte,

@@ -7,6 +7,7 @@ import { Aide } from '../ecrans/Aide';
 import { APropos } from '../ecrans/APropos';
 import { Journal } from '../ecrans/Journal';
 import { EcranAVenir } from '../ecrans/EcranAVenir';
+import { EcranEquipe } from '../equipe/EcranEquipe';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -20,6 +21,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <Journal key={cle} />;
     case 'aide':
       return <Aide key={cle} />;
+    case 'equipe':
+      return <EcranEquipe key={cle} />;
     case 'apropos':
       return <APropos key={cle} />;
     default:
