@@ -7,6 +7,7 @@ import { Aide } from '../ecrans/Aide';
 import { APropos } from '../ecrans/APropos';
 import { Journal } from '../ecrans/Journal';
 import { EcranAVenir } from '../ecrans/EcranAVenir';
+import { EcranParametres } from '../parametres/EcranParametres';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -16,6 +17,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <Accueil key={cle} compteurs={compteurs} />;
     case 'module':
       return <EcranModule key={`module-${nav.moduleId}`} moduleId={nav.moduleId} />;
+    case 'parametres':
+      return <EcranParametres key={cle} />;
     case 'journal':
       return <Journal key={cle} />;
     case 'aide':
