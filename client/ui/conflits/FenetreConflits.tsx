@@ -4,13 +4,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { ecouterConflits, lireConflits, resoudreConflit, viderConflits, type ChoixConflit } from '../../sync';
 import { Dialogue } from '../composants/Dialogue';
-import {
-  badgeSource,
-  lignesComparaison,
-  nomModuleDeTable,
-  titreConflits,
-  versionAffichee,
-} from './comparaison';
+import { badgeSource, lignesComparaison, nomModuleDeTable, titreConflits, versionAffichee } from './comparaison';
 import './conflits.css';
 
 interface Proprietes {

@@ -12,7 +12,11 @@ import {
 
 const LIGNES: { type: TypeDocument; libelle: string; message: string }[] = [
   { type: 'fiche', libelle: 'Fiches individuelles', message: 'Orientation des fiches individuelles enregistrée' },
-  { type: 'liste', libelle: 'États récapitulatifs & tableaux', message: 'Orientation des états récapitulatifs enregistrée' },
+  {
+    type: 'liste',
+    libelle: 'États récapitulatifs & tableaux',
+    message: 'Orientation des états récapitulatifs enregistrée',
+  },
   { type: 'vierge', libelle: 'Fiches vierges terrain (PDF)', message: 'Orientation des fiches vierges enregistrée' },
 ];
 
@@ -28,7 +32,11 @@ function SelecteurOrientation({
   onChange: (o: Orientation) => void;
 }) {
   return (
-    <div class="korval-selecteur-orientation" role="radiogroup" aria-label="Orientation du document A4 (impression et PDF)">
+    <div
+      class="korval-selecteur-orientation"
+      role="radiogroup"
+      aria-label="Orientation du document A4 (impression et PDF)"
+    >
       <span class="korval-attenue">Orientation :</span>
       {(['portrait', 'landscape'] as const).map((o) => (
         <button

@@ -31,9 +31,27 @@ const SECTIONS = [
 ] as const;
 
 const VISUELS: { champ: ChampVisuel; drapeau: DrapeauVisuel; bouton: string; case: string; largeur: number }[] = [
-  { champ: 'logoDataUrl', drapeau: 'afficherLogo', bouton: 'Importer mon logo', case: 'Afficher mon logo sur les PDF', largeur: 80 },
-  { champ: 'signatureDataUrl', drapeau: 'apposerSignature', bouton: 'Importer ma signature', case: 'Apposer ma signature', largeur: 80 },
-  { champ: 'cachetDataUrl', drapeau: 'apposerCachet', bouton: 'Importer mon cachet', case: 'Apposer mon cachet', largeur: 44 },
+  {
+    champ: 'logoDataUrl',
+    drapeau: 'afficherLogo',
+    bouton: 'Importer mon logo',
+    case: 'Afficher mon logo sur les PDF',
+    largeur: 80,
+  },
+  {
+    champ: 'signatureDataUrl',
+    drapeau: 'apposerSignature',
+    bouton: 'Importer ma signature',
+    case: 'Apposer ma signature',
+    largeur: 80,
+  },
+  {
+    champ: 'cachetDataUrl',
+    drapeau: 'apposerCachet',
+    bouton: 'Importer mon cachet',
+    case: 'Apposer mon cachet',
+    largeur: 44,
+  },
 ];
 
 export function EcranParametres() {
@@ -193,7 +211,12 @@ export function EcranParametres() {
         </div>
       </form>
 
-      <div id="param-visuels" class="korval-carte korval-param-carte" role="group" aria-labelledby="param-visuels-titre">
+      <div
+        id="param-visuels"
+        class="korval-carte korval-param-carte"
+        role="group"
+        aria-labelledby="param-visuels-titre"
+      >
         <h3 id="param-visuels-titre">Logo, signature et cachet client sur vos documents A4</h3>
         {VISUELS.map((v) => (
           <div key={v.champ} class="korval-param-visuel">
@@ -236,7 +259,12 @@ export function EcranParametres() {
 
       <CarteOrientation id="param-orientation" onMessage={(t) => informer(t)} />
 
-      <div id="param-affichage" class="korval-carte korval-param-carte" role="group" aria-labelledby="param-affichage-titre">
+      <div
+        id="param-affichage"
+        class="korval-carte korval-param-carte"
+        role="group"
+        aria-labelledby="param-affichage-titre"
+      >
         <h3 id="param-affichage-titre">Affichage des formulaires, sauvegardes chiffrées et exemples</h3>
         <div class="korval-param-grille">
           <div class="korval-champ">
@@ -285,11 +313,7 @@ export function EcranParametres() {
           </div>
         </div>
         <div class="korval-param-actions">
-          <button
-            type="button"
-            class="korval-bouton"
-            onClick={() => changerAffichage(preferencesParDefaut(telephone))}
-          >
+          <button type="button" class="korval-bouton" onClick={() => changerAffichage(preferencesParDefaut(telephone))}>
             {telephone ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
           </button>
         </div>

@@ -22,12 +22,30 @@ export async function enregistrerStructure(structure: Structure, utilisateur: st
 export type ChampVisuel = 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl';
 export type DrapeauVisuel = 'afficherLogo' | 'apposerSignature' | 'apposerCachet';
 
-// Documents embed the image as it is: only the three formats the chooser offers are taken,
-// whatever the file's name says.
+// Documents embed the image as it is (and the PDF writer fails on a broken one): only the
+// three formats the chooser offers are taken, judged by the file's first bytes, since the
+// type in the data URL only repeats what the file's name says.
 const FORMAT_IMAGE = /^data:image\/(png|jpeg|webp);base64,[A-Za-z0-9+/]+=*$/;
 
-export const estImageAcceptee = (dataUrl: unknown): dataUrl is string =>
-  typeof dataUrl === 'string' && FORMAT_IMAGE.test(dataUrl);
+const SIGNATURES: Record<string, (o: number[]) => boolean> = {
+  png: (o) => [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a].every((v, i) => o[i] === v),
+  jpeg: (o) => o[0] === 0xff && o[1] === 0xd8 && o[2] === 0xff,
+  webp: (o) => String.fromCharCode(...o.slice(0, 4)) === 'RIFF' && String.fromCharCode(...o.slice(8, 12)) === 'WEBP',
+};
+
+export function estImageAcceptee(dataUrl: unknown): dataUrl is string {
+  if (typeof dataUrl !== 'string') return false;
+  const format = FORMAT_IMAGE.exec(dataUrl)?.[1];
+  if (!format) return false;
+  let debut: number[];
+  try {
+    const tete = atob(dataUrl.slice(dataUrl.indexOf(',') + 1, dataUrl.indexOf(',') + 1 + 16));
+    debut = Array.from(tete, (c) => c.charCodeAt(0));
+  } catch {
+    return false;
+  }
+  return SIGNATURES[format]!(debut);
+}
 
 /** Reads a chosen file as a data URL; null when it cannot be read or is not PNG/JPEG/WebP. */
 export function lireImage(fichier: Blob): Promise<string | null> {

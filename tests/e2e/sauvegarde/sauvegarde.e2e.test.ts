@@ -48,7 +48,13 @@ async function compter(page: Page): Promise<number> {
       r.onerror = () => ko(r.error);
     });
     let n = 0;
-    for (const t of ['patients_dossiers', 'consultations_medicales', 'rendez_vous_cabinet', 'stock_pharmacie', 'facturation_medicale']) {
+    for (const t of [
+      'patients_dossiers',
+      'consultations_medicales',
+      'rendez_vous_cabinet',
+      'stock_pharmacie',
+      'facturation_medicale',
+    ]) {
       n += await new Promise<number>((ok) => {
         const r = db.transaction(t).objectStore(t).count();
         r.onsuccess = () => ok(r.result);
@@ -129,12 +135,111 @@ describe('sauvegarde chiffrée par l’écran Paramètres', () => {
     const page = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
     await creerProprietaireViaEcran(page);
     await page.getByRole('button', { name: 'Menu principal' }).click();
-    await page.getByRole('region', { name: 'Menu principal' }).getByRole('button', { name: /Paramètres/ }).first().click();
+    await page
+      .getByRole('region', { name: 'Menu principal' })
+      .getByRole('button', { name: /Paramètres/ })
+      .first()
+      .click();
     await page.getByRole('navigation', { name: 'Sections des paramètres' }).waitFor();
     await capturer(page, 'parametres-telephone');
     await page.getByRole('link', { name: 'Affichage' }).click();
     await page.waitForTimeout(600);
     await capturer(page, 'parametres-telephone-affichage');
+    await page.context().close();
+  });
+});
+
+const PNG_1PX = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+async function lireBase(page: Page) {
+  return page.evaluate(async () => {
+    const db = await new Promise<IDBDatabase>((ok, ko) => {
+      const r = indexedDB.open('korval_com_korval_santelia');
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    const tout = <T>(t: string) =>
+      new Promise<T[]>((ok) => {
+        const r = db.transaction(t).objectStore(t).getAll();
+        r.onsuccess = () => ok(r.result as T[]);
+      });
+    const journal = await tout<{ action: string; details: string; seq?: number; horodatage: string }>('journal');
+    const parametres = await tout<{ cle: string; valeur: Record<string, unknown> }>('parametres');
+    db.close();
+    return {
+      majParametres: journal.filter((e) => e.action === 'MAJ_PARAMETRES').map((e) => e.details),
+      structure: parametres.find((p) => p.cle === 'structure')?.valeur ?? {},
+    };
+  });
+}
+
+describe('écran Paramètres', () => {
+  it('pays, cases à cocher, images, manuscrit, orientations, exemples ; identité en mémoire seulement jusqu’au redémarrage', async () => {
+    const page = await nouvellePage(env.navigateur, env.serveur.url);
+    await creerProprietaireViaEcran(page);
+    await ouvrirParametres(page);
+    const mentions = page.getByLabel('Mentions en-tête A4');
+    await mentions.fill('Texte personnel');
+    await page.getByLabel('Pays & devise').selectOption('CD');
+    await expect(mentions.inputValue()).resolves.toBe('République démocratique du Congo\nDevise : CDF (CDF)');
+
+    // a switch stores the whole record, unsaved text edits included
+    await page.getByLabel('Entreprise *').fill('Cabinet Lumière');
+    await page.getByLabel('Afficher mon logo sur les PDF').check();
+    await banniere(page).getByText('Identité et préférences documentaires enregistrées.').waitFor();
+    let base = await lireBase(page);
+    expect(base.structure).toMatchObject({
+      nomOrganisme: 'Cabinet Lumière',
+      afficherLogo: true,
+      paysCode: 'CD',
+      devise: 'CDF',
+    });
+    expect(base.majParametres).toEqual(['Cabinet Lumière']);
+
+    const choixSignature = page.locator('label', { hasText: 'Importer ma signature' }).locator('input[type=file]');
+    await choixSignature.setInputFiles({
+      name: 'faux.png',
+      mimeType: 'image/png',
+      buffer: Buffer.from('<svg onload=1>'),
+    });
+    await banniere(page).getByText('Impossible de charger ce fichier image.').waitFor();
+    await choixSignature.setInputFiles({ name: 'signature.png', mimeType: 'image/png', buffer: PNG_1PX });
+    await banniere(page).getByText('Visuel importé et activé pour vos documents A4.').waitFor();
+    await expect(page.getByLabel('Apposer ma signature').isChecked()).resolves.toBe(true);
+    await page.getByRole('button', { name: 'Retour au manuscrit' }).click();
+    await banniere(page)
+      .getByText('Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.')
+      .waitFor();
+    base = await lireBase(page);
+    expect(base.structure).toMatchObject({ apposerSignature: false, apposerCachet: false });
+    expect(String(base.structure.signatureDataUrl)).toMatch(/^data:image\/png;base64,/);
+    expect(base.majParametres).toHaveLength(3);
+
+    await page
+      .getByRole('group', { name: 'Orientation par défaut des impressions et exports PDF' })
+      .getByRole('radio', { name: 'Portrait' })
+      .nth(2)
+      .click();
+    await banniere(page).getByText('Orientation des fiches vierges enregistrée : Portrait.').waitFor();
+    await expect(page.evaluate(() => localStorage.getItem('korval-doc-orientation-v1'))).resolves.toBe(
+      JSON.stringify({ fiche: 'portrait', liste: 'landscape', vierge: 'portrait' }),
+    );
+
+    await page.getByRole('button', { name: 'Générer des exemples' }).click();
+    await banniere(page).getByText('15 exemples créés.').waitFor();
+    await page.getByRole('button', { name: 'Générer des exemples' }).click();
+    await banniere(page).getByText('0 exemples créés.').waitFor();
+    await capturer(page, 'parametres-apres-reglages');
+
+    // a name typed and not saved lives in memory until the application restarts
+    await page.getByLabel('Entreprise *').fill('Nom non enregistré');
+    await page.getByRole('button', { name: 'Accueil', exact: true }).first().click();
+    await page.getByRole('heading', { level: 2, name: 'Tableau de bord — Nom non enregistré' }).waitFor();
+    await page.reload();
+    await page.getByRole('heading', { level: 2, name: 'Tableau de bord — Cabinet Lumière' }).waitFor();
     await page.context().close();
   });
 });
@@ -150,7 +255,11 @@ describe('fenêtre de conflit', () => {
       base: './',
       logLevel: 'warn',
       plugins: [preact()],
-      build: { outDir: dossierPage, emptyOutDir: true, rollupOptions: { input: resolve('tests/e2e/sauvegarde/page/sync.html') } },
+      build: {
+        outDir: dossierPage,
+        emptyOutDir: true,
+        rollupOptions: { input: resolve('tests/e2e/sauvegarde/page/sync.html') },
+      },
     });
     serveur = await demarrerServeurStatique(dossierPage);
   });
@@ -165,13 +274,35 @@ describe('fenêtre de conflit', () => {
     const message = await page.evaluate(async () => {
       const { store, sync } = window.bancSync;
       const P = 'patients_dossiers';
-      await store.enregistrerFiche(P, { id: 'b1f0c2d4-aaaa-4bbb-8ccc-123456789abc', nom_complet: 'Awa Ngoma', telephone: '+243 81 000 00 01', statut: 'Actif' }, 'proprietaire');
-      await store.enregistrerFiche('stock_pharmacie', { id: 'p-1', designation: 'Paracétamol 500 mg', quantite_stock: 18 }, 'proprietaire');
+      await store.enregistrerFiche(
+        P,
+        {
+          id: 'b1f0c2d4-aaaa-4bbb-8ccc-123456789abc',
+          nom_complet: 'Awa Ngoma',
+          telephone: '+243 81 000 00 01',
+          statut: 'Actif',
+        },
+        'proprietaire',
+      );
+      await store.enregistrerFiche(
+        'stock_pharmacie',
+        { id: 'p-1', designation: 'Paracétamol 500 mg', quantite_stock: 18 },
+        'proprietaire',
+      );
       const local = await store.lireFiches(P);
       const stock = await store.lireFiches('stock_pharmacie');
-      const distant = { ...local[0], nom_complet: 'Awa Ngoma Mbuyi', antecedents: 'Allergie à la pénicilline', op_uuid: 'autre' };
+      const distant = {
+        ...local[0],
+        nom_complet: 'Awa Ngoma Mbuyi',
+        antecedents: 'Allergie à la pénicilline',
+        op_uuid: 'autre',
+      };
       const r = await sync.importerPaquetSync(
-        JSON.stringify({ version_format: 1, tables: { [P]: [distant], stock_pharmacie: [{ ...stock[0], quantite_stock: 12, op_uuid: 'x' }] }, tombstones: [] }),
+        JSON.stringify({
+          version_format: 1,
+          tables: { [P]: [distant], stock_pharmacie: [{ ...stock[0], quantite_stock: 12, op_uuid: 'x' }] },
+          tombstones: [],
+        }),
         'proprietaire',
       );
       return r.message;
@@ -193,7 +324,11 @@ describe('fenêtre de conflit', () => {
       const j = await store.lireJournal();
       return { version: f?.version_enregistrement, nom: f?.nom_complet, journal: j.at(-1) };
     });
-    expect(apres).toMatchObject({ version: 2, nom: 'Awa Ngoma', journal: { action: 'CONFLIT_RESOLU_LOCAL', details: 'version=2' } });
+    expect(apres).toMatchObject({
+      version: 2,
+      nom: 'Awa Ngoma',
+      journal: { action: 'CONFLIT_RESOLU_LOCAL', details: 'version=2' },
+    });
 
     await page.setViewportSize(TELEPHONE);
     await capturer(page, 'conflit-fenetre-telephone');
