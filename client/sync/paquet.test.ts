@@ -23,21 +23,21 @@ import {
 } from './paquet';
 import { photographierBase } from './outilsDeTest';
 
-vi.mock('../documents/enregistrerFichier', () => ({
-  enregistrerFichier: vi.fn(async (nom: string) => ({
+vi.mock('./livraison', () => ({
+  livrerFichier: vi.fn(async (nom: string) => ({
     ok: true,
     chemin: nom,
     message: `Fichier « ${nom} » téléchargé.`,
   })),
 }));
-import { enregistrerFichier } from '../documents/enregistrerFichier';
+import { livrerFichier } from './livraison';
 
 const P = 'patients_dossiers';
 
 beforeEach(async () => {
   await baseVierge();
   viderConflits();
-  vi.mocked(enregistrerFichier).mockClear();
+  vi.mocked(livrerFichier).mockClear();
 });
 
 const fiche = (id: string, version: number, extra: Fiche = {}): Fiche => ({
@@ -95,10 +95,10 @@ describe('export', () => {
     expect((await construirePaquet()).appareil_emetteur).toBe(paquet.appareil_emetteur);
 
     const r = await exporterPaquetSync();
-    const [nom, mime, base64] = vi.mocked(enregistrerFichier).mock.calls[0]!;
+    const [nom, mime, octets] = vi.mocked(livrerFichier).mock.calls[0]!;
     expect(nom).toMatch(/^sync-snt-\d+\.json$/);
     expect(mime).toBe('application/json');
-    const texte = Buffer.from(base64, 'base64').toString('utf8');
+    const texte = new TextDecoder().decode(octets);
     expect(texte).toBe(JSON.stringify(JSON.parse(texte), null, 2));
     expect(r).toEqual({
       ok: true,
@@ -108,7 +108,7 @@ describe('export', () => {
   });
 
   it('fichier non remis : le message de l’enregistrement seul', async () => {
-    vi.mocked(enregistrerFichier).mockResolvedValueOnce({
+    vi.mocked(livrerFichier).mockResolvedValueOnce({
       ok: false,
       message: 'Échec du téléchargement : disque plein',
     });

@@ -2,7 +2,6 @@
 // file, merged into another device record by record. Deletions first, then each module table
 // by the merge rule; records changed on both sides become pending conflicts. The whole
 // package is checked before the first write, so a refused file leaves the store as it was.
-import { enregistrerFichier } from '../documents/enregistrerFichier';
 import { IDENTITE, MODULES } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import type { Fiche } from '../model/types';
@@ -12,7 +11,8 @@ import { uuid } from '../platform/crypto';
 import { appliquerTombstones, lireFiches, lireTombstones, type Tombstone } from '../store';
 import { ajouterConflits, type ConflitSync } from './conflits';
 import { ecrireFichesTelles } from './ecritureDirecte';
-import { cederLaMain, estObjetSimple, texteEnBase64, TAILLE_MAX_FICHIER, type SuiviEtape } from './format';
+import { cederLaMain, estObjetSimple, TAILLE_MAX_FICHIER, type SuiviEtape } from './format';
+import { livrerFichier } from './livraison';
 import { commeFiches, defautDesFiches, versionDe } from './validation';
 
 export const MSG_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
@@ -97,8 +97,8 @@ export async function construirePaquet(): Promise<PaquetSync> {
 export async function exporterPaquetSync(): Promise<{ ok: boolean; message: string }> {
   try {
     const paquet = await construirePaquet();
-    const base64 = await texteEnBase64(JSON.stringify(paquet, null, 2));
-    const remise = await enregistrerFichier(nomFichierPaquet(maintenant().getTime()), 'application/json', base64);
+    const octets = new TextEncoder().encode(JSON.stringify(paquet, null, 2));
+    const remise = await livrerFichier(nomFichierPaquet(maintenant().getTime()), 'application/json', octets);
     if (!remise.ok) return { ok: false, message: remise.message };
     return {
       ok: true,

@@ -2,21 +2,23 @@
 // (PBKDF2-HMAC-SHA-256 key, AES-256-GCM payload, byte arrays written one value per line),
 // export through enregistrerFichier and restore through restaurerTables. A restore checks the
 // whole decrypted content before the first write, so a refused file changes nothing.
-import { enregistrerFichier } from '../documents/enregistrerFichier';
 import { IDENTITE, MODULES } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { chiffrerAesGcm, dechiffrerAesGcm, deriverCleAes256, octetsAleatoires } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
-import { lireFiches, restaurerTables, type ResultatRestauration, type Structure } from '../store';
+import { lireFiches, type ResultatRestauration, type Structure } from '../store';
 import {
   cederLaMain,
+  concatener,
   estObjetSimple,
+  extraireTableauOctets,
   octetsDepuisTableau,
-  tableauOctetsIndente,
-  texteEnBase64,
+  octetsTableauIndente,
   TAILLE_MAX_FICHIER,
   type SuiviEtape,
 } from './format';
+import { livrerFichier } from './livraison';
+import { restaurerContenu } from './ecritureDirecte';
 import { defautDesFiches } from './validation';
 
 export const ITERATIONS_SAUVEGARDE = 600000;
@@ -85,17 +87,46 @@ export async function chiffrerSauvegarde(
   return { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations, sel, iv, donnees };
 }
 
-/** The file's text: two-space JSON, each byte value on a line of its own. */
-export async function texteFichierSauvegarde(s: SauvegardeChiffree): Promise<string> {
+/** The file's bytes: two-space JSON in ASCII, each byte value on a line of its own. */
+export async function octetsFichierSauvegarde(s: SauvegardeChiffree): Promise<Uint8Array> {
+  const texte = (t: string) => new TextEncoder().encode(t);
   const tete = JSON.stringify(
     { version: s.version, algorithme: s.algorithme, kdf: s.kdf, iterations: s.iterations },
     null,
     2,
   ).slice(0, -2); // without the closing "\n}"
-  return (
-    `${tete},\n  "sel": ${await tableauOctetsIndente(s.sel, 1)},\n  "iv": ${await tableauOctetsIndente(s.iv, 1)},` +
-    `\n  "donnees": ${await tableauOctetsIndente(s.donnees, 1)}\n}`
-  );
+  return concatener([
+    texte(`${tete},\n  "sel": `),
+    await octetsTableauIndente(s.sel, 1),
+    texte(',\n  "iv": '),
+    await octetsTableauIndente(s.iv, 1),
+    texte(',\n  "donnees": '),
+    await octetsTableauIndente(s.donnees, 1),
+    texte('\n}'),
+  ]);
+}
+
+export async function texteFichierSauvegarde(s: SauvegardeChiffree): Promise<string> {
+  return new TextDecoder().decode(await octetsFichierSauvegarde(s));
+}
+
+/**
+ * Parses a backup file's text. The byte array `donnees` (millions of values) is read
+ * straight into bytes when the text allows it; any other shape goes through JSON.parse.
+ */
+export async function lireFichierSauvegarde(texte: string): Promise<unknown> {
+  const extrait = await extraireTableauOctets(texte, 'donnees');
+  if (extrait) {
+    try {
+      const reste: unknown = JSON.parse(extrait.reste);
+      if (estObjetSimple(reste) && Array.isArray(reste.donnees) && reste.donnees.length === 0) {
+        return { ...reste, donnees: extrait.octets };
+      }
+    } catch {
+      /* not that shape after all: the full parse below decides */
+    }
+  }
+  return JSON.parse(texte);
 }
 
 /**
@@ -172,9 +203,8 @@ export async function exporterSauvegarde(
     const contenu = await construireContenuSauvegarde(structure);
     const chiffree = await chiffrerSauvegarde(contenu, phrase, ITERATIONS_SAUVEGARDE, etape);
     etape('Écriture du fichier…');
-    const texte = await texteFichierSauvegarde(chiffree);
-    const base64 = await texteEnBase64(texte);
-    const remise = await enregistrerFichier(nomFichierSauvegarde(maintenant().getTime()), 'application/json', base64);
+    const octets = await octetsFichierSauvegarde(chiffree);
+    const remise = await livrerFichier(nomFichierSauvegarde(maintenant().getTime()), 'application/json', octets);
     // Delivered or not, the dialog closes: the saving routine's message says what happened.
     return remise.ok
       ? { ok: true, livre: true, message: `Sauvegarde chiffrée AES-256-GCM créée. ${remise.message}` }
@@ -208,7 +238,7 @@ export async function restaurerSauvegarde(
   try {
     etape('Lecture du fichier…');
     await cederLaMain();
-    const fichier: unknown = JSON.parse(texte);
+    const fichier = await lireFichierSauvegarde(texte);
     contenu = await dechiffrerSauvegarde(fichier, phrase, etape);
   } catch {
     return refus;
@@ -216,7 +246,7 @@ export async function restaurerSauvegarde(
   if (defautDuContenu(contenu)) return refus;
   try {
     etape('Restauration des tables…');
-    const resultat = await restaurerTables(contenu as Record<string, unknown>, utilisateur);
+    const resultat = await restaurerContenu(contenu as Record<string, unknown>, utilisateur);
     return {
       ok: true,
       resultat,
