@@ -31,7 +31,14 @@ const url = `http://127.0.0.1:${serveur.address().port}/`;
 
 const navigateur = await chromium.launch({
   executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-dev-shm-usage'],
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-dev-shm-usage',
+  ],
 });
 
 const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
@@ -48,11 +55,13 @@ try {
     page.evaluate(() => ({
       progression: document.body.dataset.progression === '1',
       tache: window.bancSauvegarde.tacheMax(),
+      etapes: window.bancSauvegarde.etapes(),
     }));
   const ligne = (nom, ms, extra, v) =>
     console.log(
       `${nom} : ${s(ms)}${extra ? `, ${extra}` : ''} ; ligne de progression ${v.progression ? 'affichée' : 'non affichée'}` +
-        ` ; plus longue tâche sans rendre la main ${v.tache.toFixed(0)} ms`,
+        ` ; plus longue tâche sans rendre la main ${v.tache.toFixed(0)} ms` +
+        (process.argv.includes('--etapes') ? `\n    étapes vues : ${v.etapes.join(' · ')}` : ''),
     );
 
   // Export

@@ -19,11 +19,18 @@ new PerformanceObserver((liste) => {
   for (const e of liste.getEntries()) tacheMax = Math.max(tacheMax, e.duration);
 }).observe({ type: 'longtask', buffered: false });
 
+// Steps as the progress line shows them (from half a second on), with their start times.
+let etapes: [number, string][] = [];
 new MutationObserver(() => {
-  if (document.querySelector('.korval-progression')) document.body.dataset.progression = '1';
-}).observe(document.body, { childList: true, subtree: true });
+  const ligne = document.querySelector('.korval-progression span');
+  if (!ligne) return;
+  document.body.dataset.progression = '1';
+  const texte = ligne.textContent ?? '';
+  if (etapes.at(-1)?.[1] !== texte) etapes.push([performance.now(), texte]);
+}).observe(document.body, { childList: true, subtree: true, characterData: true });
 
 function message(texte: string) {
+  etapes.push([performance.now(), 'fin']);
   document.body.dataset.message = texte;
 }
 
@@ -64,8 +71,11 @@ const banc = {
       2,
     );
   },
+  /** Duration of each step seen, in ms. */
+  etapes: () => etapes.slice(0, -1).map(([t, texte], i) => `${texte} ${Math.round(etapes[i + 1]![0] - t)} ms`),
   reinitialiser() {
     tacheMax = 0;
+    etapes = [];
     delete document.body.dataset.progression;
     delete document.body.dataset.message;
   },

@@ -30,8 +30,12 @@ export async function octetsTableauIndente(octets: Uint8Array, niveau: number): 
   const chiffres = Array.from({ length: 256 }, (_, n) => ASCII.encode(String(n)));
   // "[", each element with its line break, indent and comma (none after the last), then
   // the closing line break, indent and "]".
-  let taille = 1 + (octets.length - 1) + 1 + niveau * 2 + 1;
-  for (let i = 0; i < octets.length; i++) taille += retrait.length + chiffres[octets[i]!]!.length;
+  let taille = 1 + (octets.length - 1) + 1 + niveau * 2 + 1 + octets.length * retrait.length;
+  for (let debut = 0; debut < octets.length; debut += TRANCHE) {
+    const fin = Math.min(octets.length, debut + TRANCHE);
+    for (let i = debut; i < fin; i++) taille += chiffres[octets[i]!]!.length;
+    if (fin < octets.length) await cederLaMain();
+  }
   const sortie = new Uint8Array(taille);
   let p = 0;
   sortie[p++] = 0x5b; // [
@@ -118,7 +122,8 @@ export async function extraireTableauOctets(
   let n = 0;
   let prochainePause = i + 4 * TRANCHE;
   while (blanc(texte.charCodeAt(i))) i++;
-  if (texte.charCodeAt(i) === 0x5d) return { octets: new Uint8Array(0), reste: texte.slice(0, debut) + '[]' + texte.slice(i + 1) };
+  if (texte.charCodeAt(i) === 0x5d)
+    return { octets: new Uint8Array(0), reste: texte.slice(0, debut) + '[]' + texte.slice(i + 1) };
   for (;;) {
     let v = 0;
     let chiffres = 0;

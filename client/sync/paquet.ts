@@ -109,8 +109,8 @@ export async function exporterPaquetSync(): Promise<{ ok: boolean; message: stri
   }
 }
 
-/** Why a parsed package is refused, or null. */
-export function defautDuPaquet(paquet: unknown): string | null {
+/** Why a parsed package is refused, or null. Pauses between tables. */
+export async function defautDuPaquet(paquet: unknown): Promise<string | null> {
   if (!estObjetSimple(paquet)) return 'pas un paquet';
   const version = paquet.version_format;
   if (version !== undefined && (typeof version !== 'number' || version > 1)) return 'version de format inconnue';
@@ -119,6 +119,7 @@ export function defautDuPaquet(paquet: unknown): string | null {
     for (const [table, lignes] of Object.entries(paquet.tables)) {
       const defaut = defautDesFiches(table, lignes);
       if (defaut) return defaut;
+      await cederLaMain();
     }
   }
   if (paquet.tombstones !== undefined) {
@@ -156,7 +157,7 @@ export async function importerPaquetSync(
     etape('Lecture du paquet…');
     await cederLaMain();
     const lu: unknown = JSON.parse(texte);
-    if (defautDuPaquet(lu)) return refus;
+    if (await defautDuPaquet(lu)) return refus;
     paquet = lu as Record<string, unknown>;
   } catch {
     return refus;

@@ -64,6 +64,19 @@ const encodeur = new TextEncoder();
 export const nomFichierSauvegarde = (ms: number): string =>
   `${IDENTITE.prefixeProduit.toLowerCase()}-sauvegarde-${ms}.korval.json`;
 
+/** JSON.stringify(valeur) of an object, one member at a time with a pause after each, so
+ *  that twenty thousand records are not written in one uninterrupted task. */
+async function jsonCompactParMembre(valeur: unknown): Promise<string> {
+  if (!estObjetSimple(valeur)) return JSON.stringify(valeur);
+  const morceaux: string[] = [];
+  for (const [cle, v] of Object.entries(valeur)) {
+    if (v === undefined || typeof v === 'function') continue;
+    morceaux.push(`${JSON.stringify(cle)}:${JSON.stringify(v)}`);
+    await cederLaMain();
+  }
+  return `{${morceaux.join(',')}}`;
+}
+
 /**
  * Encrypts the content written as compact JSON under a key derived from the phrase. Rejects
  * a phrase under 6 characters before any work.
@@ -78,7 +91,7 @@ export async function chiffrerSauvegarde(
   const sel = octetsAleatoires(16);
   const iv = octetsAleatoires(12);
   etape('Préparation des données…');
-  const clair = encodeur.encode(JSON.stringify(contenu));
+  const clair = encodeur.encode(await jsonCompactParMembre(contenu));
   await cederLaMain();
   etape('Dérivation de la clé (PBKDF2 600 000 itérations)…');
   const cle = await deriverCleAes256(phrase, sel, iterations);
@@ -175,8 +188,8 @@ export async function construireContenuSauvegarde(structure: Structure): Promise
   return contenu;
 }
 
-/** Why a decrypted content cannot be restored, or null. */
-export function defautDuContenu(contenu: unknown): string | null {
+/** Why a decrypted content cannot be restored, or null. Pauses between tables. */
+export async function defautDuContenu(contenu: unknown): Promise<string | null> {
   if (!estObjetSimple(contenu)) return 'contenu illisible';
   if (contenu.application !== undefined && contenu.application !== IDENTITE.identifiantPaquet)
     return 'sauvegarde d’une autre application';
@@ -185,6 +198,7 @@ export function defautDuContenu(contenu: unknown): string | null {
     if (cle === 'application' || cle === 'exporte_le' || cle === 'structure') continue;
     const defaut = defautDesFiches(cle, valeur);
     if (defaut) return defaut;
+    await cederLaMain();
   }
   return null;
 }
@@ -243,7 +257,7 @@ export async function restaurerSauvegarde(
   } catch {
     return refus;
   }
-  if (defautDuContenu(contenu)) return refus;
+  if (await defautDuContenu(contenu)) return refus;
   try {
     etape('Restauration des tables…');
     const resultat = await restaurerContenu(contenu as Record<string, unknown>, utilisateur);
