@@ -142,6 +142,12 @@ describe('sauvegarde chiffrée par l’écran Paramètres', () => {
       .click();
     await page.getByRole('navigation', { name: 'Sections des paramètres' }).waitFor();
     await capturer(page, 'parametres-telephone');
+    // the system back closes the backup window and stays on the screen
+    await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
+    await dialogue(page).waitFor();
+    await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
+    await dialogue(page).waitFor({ state: 'detached' });
+    await page.getByRole('navigation', { name: 'Sections des paramètres' }).waitFor();
     await page.getByRole('link', { name: 'Affichage' }).click();
     await page.waitForTimeout(600);
     await capturer(page, 'parametres-telephone-affichage');
