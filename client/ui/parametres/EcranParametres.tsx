@@ -3,7 +3,7 @@
 // memory at once; the identity is stored by its button, images and switches store at once.
 import { useRef, useState } from 'preact/hooks';
 import { libellePays, PAYS, paysParCode } from '../../model/pays';
-import { chargerExemples, effacerExemples, structurePourPays } from '../../store';
+import { depotPrincipal, effacerExemples, structurePourPays } from '../../store';
 import type { Structure } from '../../store/types';
 import { enMegaOctets, lireFichierTexte, TAILLE_MAX_FICHIER } from '../../sync';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDefaut } from '../affichage/preferences';
@@ -107,11 +107,16 @@ export function EcranParametres() {
 
   const exemples = async (charger: boolean) => {
     setOccupe(true);
-    try {
-      if (charger) informer(`${await chargerExemples(utilisateur)} exemples créés.`);
-      else informer(`${await effacerExemples(utilisateur)} exemples supprimés (vos fiches réelles sont préservées).`);
-    } catch {
-      informer("L'opération sur les exemples n'a pas pu aboutir.", true);
+    if (charger) {
+      const r = await depotPrincipal.chargerExemples(utilisateur);
+      if (r.ok) informer(`${r.nb ?? 0} exemples créés.`);
+      else informer(`Les exemples n'ont pas pu être créés : ${r.message ?? ''}`, true);
+    } else {
+      try {
+        informer(`${await effacerExemples(utilisateur)} exemples supprimés (vos fiches réelles sont préservées).`);
+      } catch {
+        informer("Les exemples n'ont pas pu être effacés.", true);
+      }
     }
     setOccupe(false);
     ctx.rafraichirCompteurs();
