@@ -2,8 +2,8 @@
 // JSON written without building a number per byte, UTF-8 and base64 in slices, the size limit,
 // and the pause that keeps the page responsive between slices of long work.
 
-/** Largest backup or package file read. A backup of 20 000 records is about 40 MB once its
- *  bytes are written one per line; anything far past that is not a file of this application. */
+/** Largest backup or package file read (and written, for backups). A backup of 20 000
+ *  records is about 80 MB once its bytes are written one per line. */
 export const TAILLE_MAX_FICHIER = 150 * 1024 * 1024;
 
 export const enMegaOctets = (octets: number): string =>

@@ -10,6 +10,7 @@ import { lireFiches, type ResultatRestauration, type Structure } from '../store'
 import {
   cederLaMain,
   concatener,
+  enMegaOctets,
   estObjetSimple,
   extraireTableauOctets,
   octetsDepuisTableau,
@@ -218,6 +219,15 @@ export async function exporterSauvegarde(
     const chiffree = await chiffrerSauvegarde(contenu, phrase, ITERATIONS_SAUVEGARDE, etape);
     etape('Écriture du fichier…');
     const octets = await octetsFichierSauvegarde(chiffree);
+    // A file the restore would refuse is no backup: say so instead of delivering it.
+    if (octets.length > TAILLE_MAX_FICHIER) {
+      return {
+        ok: false,
+        message: `La sauvegarde ferait ${enMegaOctets(octets.length)} Mo, au-delà des ${enMegaOctets(
+          TAILLE_MAX_FICHIER,
+        )} Mo qu'une restauration accepte : elle n'a pas été enregistrée.`,
+      };
+    }
     const remise = await livrerFichier(nomFichierSauvegarde(maintenant().getTime()), 'application/json', octets);
     // Delivered or not, the dialog closes: the saving routine's message says what happened.
     return remise.ok
