@@ -139,6 +139,7 @@ export function Application() {
       <Coquille
         compte={phase.compte}
         structure={structure}
+        definirStructure={setStructure}
         affichage={affichage}
         verrouiller={() => void verrouiller(RAISON_MANUELLE)}
       />

@@ -8,6 +8,7 @@ import { APropos } from '../ecrans/APropos';
 import { Journal } from '../ecrans/Journal';
 import { EcranAVenir } from '../ecrans/EcranAVenir';
 import { EcranEquipe } from '../equipe/EcranEquipe';
+import { EcranParametres } from '../parametres/EcranParametres';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -17,6 +18,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <Accueil key={cle} compteurs={compteurs} />;
     case 'module':
       return <EcranModule key={`module-${nav.moduleId}`} moduleId={nav.moduleId} />;
+    case 'parametres':
+      return <EcranParametres key={cle} />;
     case 'journal':
       return <Journal key={cle} />;
     case 'aide':
