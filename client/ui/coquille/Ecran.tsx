@@ -7,6 +7,7 @@ import { Aide } from '../ecrans/Aide';
 import { APropos } from '../ecrans/APropos';
 import { Journal } from '../ecrans/Journal';
 import { EcranAVenir } from '../ecrans/EcranAVenir';
+import { EcranFormation } from '../formation/EcranFormation';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -22,6 +23,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <Aide key={cle} />;
     case 'apropos':
       return <APropos key={cle} />;
+    case 'formation':
+      return <EcranFormation key={cle} />;
     default:
       return <EcranAVenir key={cle} ecran={nav.ecran} />;
   }
