@@ -101,6 +101,12 @@ export function EcranFormation() {
   const [enCours, setEnCours] = useState(false);
   const [titre, setTitre] = useState<TitreFormation | null>(null);
   const dernierDiplome = useRef<string | undefined>(undefined);
+  const refMessage = useRef<HTMLDivElement>(null);
+
+  // A message set from far down the page (the evaluation's buttons) must be seen.
+  useEffect(() => {
+    if (message) refMessage.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [message]);
 
   useEffect(() => {
     let actif = true;
@@ -184,7 +190,7 @@ export function EcranFormation() {
       </div>
 
       {message && (
-        <div class="korval-message korval-message-formation" role="status">
+        <div ref={refMessage} class="korval-message korval-message-formation" role="status">
           <span>{message}</span>
           <button
             type="button"
@@ -215,15 +221,15 @@ export function EcranFormation() {
           const note = typeof resultat?.note === 'number' ? `${resultat.note}/20` : 'À évaluer';
           return (
             <article key={m.id} class="korval-carte korval-formation-module" aria-label={m.nom}>
-              <div class="korval-formation-module-entete">
-                <div>
+              <div class="korval-formation-module-texte">
+                <div class="korval-formation-module-entete">
                   <strong>{m.nom}</strong>
-                  <p class="korval-attenue">
-                    Exercice guidé sur « {m.objetCentral} » · Fiches d'entraînement créées :{' '}
-                    {fichesFormation[m.id] ?? 0} · Note : {note}
-                  </p>
+                  <span class={`korval-badge ${badge.couleur}`}>{badge.texte}</span>
                 </div>
-                <span class={`korval-badge ${badge.couleur}`}>{badge.texte}</span>
+                <p class="korval-attenue">
+                  Exercice guidé sur « {m.objetCentral} » · Fiches d'entraînement créées : {fichesFormation[m.id] ?? 0}{' '}
+                  · Note : {note}
+                </p>
               </div>
               <div class="korval-formation-actions">
                 <button
