@@ -103,6 +103,17 @@ export function EcranFormation() {
   const dernierDiplome = useRef<string | undefined>(undefined);
   const refMessage = useRef<HTMLDivElement>(null);
 
+  // Back with a certificate window open closes the window, as for the module screen's layers.
+  useEffect(() => {
+    if (!titre) return;
+    const auRetour = (e: Event) => {
+      e.preventDefault();
+      setTitre(null);
+    };
+    window.addEventListener('korval-back-module', auRetour);
+    return () => window.removeEventListener('korval-back-module', auRetour);
+  }, [titre]);
+
   // A message set from far down the page (the evaluation's buttons) must be seen.
   useEffect(() => {
     if (message) refMessage.current?.scrollIntoView?.({ block: 'nearest' });

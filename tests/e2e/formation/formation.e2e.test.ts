@@ -233,13 +233,42 @@ describe('certificat et diplôme', () => {
     expect(references[1]).not.toBe(references[0]);
   });
 
-  it('téléphone : l’écran de formation', async () => {
+  it('téléphone : l’écran, puis le certificat, que le retour referme', async () => {
     const telephone = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
     await creerProprietaireViaEcran(telephone);
+    const nom = (await lireTable<{ nom_complet: string }>(telephone, 'comptes'))[0]!.nom_complet;
+    await insererFiches(
+      telephone,
+      'formation',
+      [
+        {
+          id: `${nom}::module2`,
+          apprenant_id: nom,
+          module_id: 'module2',
+          etat: 'reussi',
+          note: 16,
+          date_reussite: '02/03/2026',
+          date_delivrance: '02/03/2026',
+          reference: 'CERT-SNT-MODULE2-8009',
+        },
+      ],
+      false,
+    );
     await telephone.getByRole('button', { name: 'Plus', exact: true }).click();
     await telephone.getByRole('region', { name: 'Plus' }).getByRole('button', { name: 'Formation' }).click();
     await telephone.getByRole('heading', { name: 'Formation officielle — KORVAL Santelia Pro' }).waitFor();
     await capturerEcran(telephone, 'formation-ecran-telephone');
+
+    const consultations = telephone.getByRole('article', { name: moduleParId('module2').nom });
+    await consultations.getByRole('button', { name: 'Certificat officiel' }).click();
+    const fenetre = telephone.getByRole('dialog', { name: 'Certificat de réussite KORVAL' });
+    await fenetre.getByText('Réf. : CERT-SNT-MODULE2-8009').waitFor();
+    await capturerEcran(telephone, 'formation-certificat-telephone');
+    await telephone.evaluate(() => window.dispatchEvent(new Event('korval-back')));
+    await expect.poll(() => fenetre.count()).toBe(0);
+    expect(await telephone.getByRole('heading', { name: 'Formation officielle — KORVAL Santelia Pro' }).count()).toBe(
+      1,
+    );
     await telephone.context().close();
   });
 });
