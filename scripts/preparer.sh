@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PAQUETS=(build-essential cmake pkg-config git
-  libgtest-dev libgmock-dev nlohmann-json3-dev libbrotli-dev libwebkit2gtk-4.1-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libbrotli-dev libicu-dev libwebkit2gtk-4.1-dev
   chromium xvfb xauth x11-utils imagemagick poppler-utils)
 command -v node >/dev/null 2>&1 || PAQUETS+=(nodejs npm)
 

@@ -1,8 +1,10 @@
-// Test support: every test starts from a deleted database and the real clock and UUIDs.
+// Test support: every test starts from a deleted database and the real clock and UUIDs;
+// table reads can be held to let a write land in the middle of one.
 import { deleteDB } from 'idb';
 import { reinitialiserUuid } from '../platform/crypto';
 import { reinitialiserHorloge } from '../platform/horloge';
 import { fermerBase, NOM_BASE } from './base';
+import { definirLecteurTables } from './copiesTables';
 
 export async function baseVierge(): Promise<void> {
   await fermerBase();
@@ -15,4 +17,19 @@ export async function baseVierge(): Promise<void> {
 export function horlogeSequence(...instants: string[]): () => Date {
   let i = 0;
   return () => new Date(instants[Math.min(i++, instants.length - 1)]!);
+}
+
+/** The next table reads stop once IndexedDB has answered, until released. */
+export function retenirLectures() {
+  let relacher!: () => void;
+  let signalerLue!: () => void;
+  const barriere = new Promise<void>((ok) => (relacher = ok));
+  const lue = new Promise<void>((ok) => (signalerLue = ok));
+  definirLecteurTables((base) => async (table) => {
+    const fiches = await base(table);
+    signalerLue();
+    await barriere;
+    return fiches;
+  });
+  return { lue, relacher };
 }

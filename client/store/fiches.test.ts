@@ -4,20 +4,10 @@ import { definirUuid } from '../platform/crypto';
 import { definirHorloge } from '../platform/horloge';
 import { indexDuModule, ouvrirBase } from './base';
 import { baseVierge, horlogeSequence } from './baseDeTest';
-import {
-  CANAL_TABLES,
-  JOUR_DEMARRAGE,
-  appliquerTombstones,
-  chargerExemples,
-  effacerExemples,
-  enregistrerFiche,
-  fusionnerTombstones,
-  lireFiche,
-  lireFiches,
-  lireTombstones,
-  restaurerTables,
-  supprimerFiches,
-} from './fiches';
+import { lireFiches } from './copiesTables';
+import { JOUR_DEMARRAGE, chargerExemples, effacerExemples } from './exemples';
+import { enregistrerFiche, lireFiche, supprimerFiches } from './fiches';
+import { appliquerTombstones, fusionnerTombstones, lireTombstones, restaurerTables } from './restauration';
 import { ajouterJournal, lireJournal, verifierJournal } from './journal';
 import { lireStructure } from './parametres';
 import { CLE_TOMBSTONES } from './tombstones';
@@ -300,68 +290,5 @@ describe('restaurerTables', () => {
     expect((await lireFiches(P)).map((f) => f.id)).toEqual(['ok']);
     expect(await lireFiches('consultations_medicales')).toEqual(avant);
     expect((await lireJournal()).length).toBe(entrees);
-  });
-});
-
-describe('copie en mémoire des tables', () => {
-  // What the copy hands back must always equal what a fresh read of IndexedDB gives.
-  const lectureDirecte = async (table: string) => (await ouvrirBase()).getAll(table);
-
-  it('suit chaque écriture du magasin', async () => {
-    await lireFiches(P); // warms the copy
-    const a = await enregistrerFiche(P, { id: 'b', nom_complet: 'B' }, 'u');
-    await enregistrerFiche(P, { id: 'a', nom_complet: 'A' }, 'u');
-    await enregistrerFiche(P, { ...a, op_uuid: '', nom_complet: 'B2' }, 'u');
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-    await supprimerFiches(P, ['a'], 'u');
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-    await chargerExemples('u');
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-    await appliquerTombstones([{ table: P, id: 'ex-module1-2', deleted_at: 'x', deleted_by: 'y' }], 'u');
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-    await effacerExemples('u');
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-    await restaurerTables({ [P]: [{ id: 'r', nom_complet: 'R' }] }, 'u');
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-  });
-
-  it('une lecture qui croise une écriture laisse la copie conforme', async () => {
-    await enregistrerFiche(P, { id: 'x', nom_complet: 'X' }, 'u');
-    const lecture = lireFiches(P);
-    await enregistrerFiche(P, { id: 'y', nom_complet: 'Y' }, 'u');
-    await lecture;
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-    expect((await lireFiches(P)).map((f) => f.id)).toEqual(['x', 'y']);
-  });
-
-  it('un enregistrement refusé laisse la copie conforme à la base', async () => {
-    await enregistrerFiche(P, { id: 'x', nom_complet: 'X' }, 'u');
-    await lireFiches(P);
-    await expect(enregistrerFiche(P, { id: 'z', nom_complet: () => 0 } as never, 'u')).rejects.toThrow();
-    expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-  });
-
-  it('une écriture directe annoncée sur le canal des tables est vue à la lecture suivante', async () => {
-    await enregistrerFiche(P, { id: 'x' }, 'u');
-    await lireFiches(P);
-    await (await ouvrirBase()).put(P, { id: 'direct' });
-    const autre = new BroadcastChannel(CANAL_TABLES);
-    const recu = new Promise<void>((ok) => {
-      const temoin = new BroadcastChannel(CANAL_TABLES);
-      temoin.onmessage = () => {
-        temoin.close();
-        ok();
-      };
-    });
-    autre.postMessage({ table: P });
-    await recu;
-    autre.close();
-    expect((await lireFiches(P)).map((f) => f.id)).toEqual(['direct', 'x']);
-  });
-
-  it('le tableau rendu appartient à l’appelant', async () => {
-    await enregistrerFiche(P, { id: 'x' }, 'u');
-    (await lireFiches(P)).length = 0;
-    expect(await lireFiches(P)).toHaveLength(1);
   });
 });

@@ -2,21 +2,35 @@
 export type { Compte, Droits, Structure, Tombstone, EntreeJournal, VerificationJournal, Role } from './types';
 export type { Fiche } from '../model/types';
 export { NOM_BASE, VERSION_BASE, ouvrirBase, fermerBase, indexDuModule } from './base';
+export { lireFiche, enregistrerFiche, supprimerFiches } from './fiches';
 export {
-  lireFiches,
-  oublierCopieTable,
   CANAL_TABLES,
-  lireFiche,
-  enregistrerFiche,
-  supprimerFiches,
-  lireTombstones,
-  fusionnerTombstones,
+  creerVueTable,
+  lireFiches,
+  lireVue,
+  oublierCopieTable,
+  vueEnCache,
+  type VueTable,
+} from './copiesTables';
+export { JOUR_DEMARRAGE, chargerExemples, effacerExemples } from './exemples';
+export {
   appliquerTombstones,
-  chargerExemples,
-  effacerExemples,
+  fusionnerTombstones,
+  lireTombstones,
   restaurerTables,
   type ResultatRestauration,
-} from './fiches';
+} from './restauration';
+export {
+  VUE_VIDE,
+  choisirDepot,
+  definirDepotSecondaire,
+  depotPrincipal,
+  type Compteurs,
+  type DepotFiches,
+  type LectureTable,
+  type ResultatComptage,
+  type ResultatDepot,
+} from './depotFiches';
 export { CLE_TOMBSTONES, MAX_TOMBSTONES } from './tombstones';
 export {
   STRUCTURE_DEFAUT,

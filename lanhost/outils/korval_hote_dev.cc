@@ -7,13 +7,10 @@
 #include <iostream>
 #include <string>
 
+#include "korval/actifs/table_actifs.hh"
 #include "korval/lanhost/commandes.hh"
 #include "korval/lanhost/wifi_runtime.hh"
 #include "texte.hh"
-
-#ifdef KORVAL_HOTE_AVEC_ACTIFS
-#include "korval/actifs/table_actifs.hh"
-#endif
 
 using namespace korval::lanhost;
 
@@ -52,13 +49,11 @@ int main() {
   const char *boucle = std::getenv("KORVAL_HOTE_LOOPBACK");
   options.adresse_ecoute = boucle && std::string(boucle) == "1" ? "127.0.0.1" : "0.0.0.0";
   if (const char *dist = std::getenv("KORVAL_HOTE_DIST"); dist && *dist) options.dossier_developpement = dist;
-#ifdef KORVAL_HOTE_AVEC_ACTIFS
   options.source_actifs = [](std::string_view chemin) -> std::optional<FichierActif> {
-    auto a = korval::actifs::lire_actif(chemin);
+    auto a = korval::actifs::lireActif(chemin);
     if (!a) return std::nullopt;
     return FichierActif{std::move(a->contenu), std::move(a->type_mime)};
   };
-#endif
   WifiRuntime rt(std::move(options));
 
   std::string ligne;

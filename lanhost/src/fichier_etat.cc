@@ -2,6 +2,7 @@
 // rename, since it holds live bearer tokens and a torn write would drop every session.
 #include "fichier_etat.hh"
 
+#include "korval/plateforme/fichiers.hh"
 #include "systeme.hh"
 #include "texte.hh"
 
@@ -54,7 +55,7 @@ void enregistrerEtatWifi(const EtatHoteWifi &etat, const std::optional<std::file
   const auto chemin = cheminFichierEtat(*base, etat.identifiant_paquet);
   std::error_code ec;
   std::filesystem::create_directories(chemin.parent_path(), ec);
-  ecrireFichierPrive(chemin, contenuFichierEtat(etat));
+  plateforme::ecrireFichierAtomique(chemin, contenuFichierEtat(etat), plateforme::Acces::Prive);
 }
 
 void chargerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem::path> &base, std::int64_t maintenant) {

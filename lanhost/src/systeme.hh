@@ -1,21 +1,17 @@
-// Operating-system services other than sockets: the cryptographic random source and
-// private, crash-safe files. One implementation file per platform (systeme_posix.cc here).
+// Operating-system services other than sockets: the cryptographic random source and file
+// reading. One implementation file per platform (systeme_posix.cc here); crash-safe writing
+// is the platform component's (korval/plateforme/fichiers.hh).
 #pragma once
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace korval::lanhost {
 
 // Fills the buffer from the system's cryptographic random source; throws std::runtime_error
 // when the source cannot be read (never expected).
 void remplirAleatoire(unsigned char *tampon, std::size_t taille);
-
-// Writes the whole file readable by its owner only, through a temporary file in the same
-// folder that is flushed to disk and renamed over the old one. false on any failure.
-bool ecrireFichierPrive(const std::filesystem::path &chemin, std::string_view contenu);
 
 std::optional<std::string> lireFichier(const std::filesystem::path &chemin);
 

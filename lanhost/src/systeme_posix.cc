@@ -24,36 +24,6 @@ void remplirAleatoire(unsigned char *tampon, std::size_t taille) {
   }
 }
 
-bool ecrireFichierPrive(const std::filesystem::path &chemin, std::string_view contenu) {
-  const std::filesystem::path temporaire = chemin.string() + ".tmp";
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  // A left-over temporary file may carry wider rights than the ones asked at creation.
-  bool ok = ::fchmod(fd, 0600) == 0;
-  std::size_t fait = 0;
-  while (ok && fait < contenu.size()) {
-    const ssize_t n = ::write(fd, contenu.data() + fait, contenu.size() - fait);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      fait += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporaire.c_str(), chemin.c_str()) == 0) {
-    // Make the rename itself durable.
-    const int dossier = ::open(chemin.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dossier >= 0) {
-      ::fsync(dossier);
-      ::close(dossier);
-    }
-    return true;
-  }
-  ::unlink(temporaire.c_str());
-  return false;
-}
-
 std::optional<std::string> lireFichier(const std::filesystem::path &chemin) {
   std::ifstream f(chemin, std::ios::binary);
   if (!f) return std::nullopt;

@@ -1,6 +1,8 @@
 // Text and JSON reading rules of the host (see texte.hh).
 #include "texte.hh"
 
+#include <unicode/ustring.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -9,26 +11,6 @@ namespace korval::lanhost {
 namespace {
 
 constexpr std::string_view REMPLACEMENT = "\xEF\xBF\xBD";
-
-void ajouterUtf8(std::string &sortie, char32_t cp) {
-  auto octet = [](std::uint32_t v) { return static_cast<char>(static_cast<unsigned char>(v)); };
-  const auto v = static_cast<std::uint32_t>(cp);
-  if (v < 0x80) {
-    sortie += octet(v);
-  } else if (v < 0x800) {
-    sortie += octet(0xC0 | (v >> 6));
-    sortie += octet(0x80 | (v & 0x3F));
-  } else if (v < 0x10000) {
-    sortie += octet(0xE0 | (v >> 12));
-    sortie += octet(0x80 | ((v >> 6) & 0x3F));
-    sortie += octet(0x80 | (v & 0x3F));
-  } else {
-    sortie += octet(0xF0 | (v >> 18));
-    sortie += octet(0x80 | ((v >> 12) & 0x3F));
-    sortie += octet(0x80 | ((v >> 6) & 0x3F));
-    sortie += octet(0x80 | (v & 0x3F));
-  }
-}
 
 // Length of the valid sequence starting at i, or 0 with `invalide` = length of the maximal
 // invalid subpart to replace (Unicode's "substitution of maximal subparts").
@@ -71,44 +53,22 @@ std::size_t longueurSequence(std::string_view s, std::size_t i, std::size_t &inv
   return n;
 }
 
-char32_t decoder(std::string_view s, std::size_t i, std::size_t n) {
-  const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
-  switch (n) {
-  case 1: return b(0);
-  case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+// One ICU conversion into `sortie`, sized by a first try and redone once at the exact length
+// ICU asks for (lowering İ gives two code units for one). false on any other ICU failure.
+template <class Sortie, class Appel> bool appelIcu(Sortie &sortie, std::size_t estimation, Appel appel) {
+  sortie.resize(estimation);
+  for (int essai = 0; essai < 2; ++essai) {
+    UErrorCode erreur = U_ZERO_ERROR;
+    std::int32_t longueur = 0;
+    appel(sortie.data(), static_cast<std::int32_t>(sortie.size()), &longueur, &erreur);
+    if (U_SUCCESS(erreur)) { // a result filling the buffer exactly only lacks the NUL we don't need
+      sortie.resize(static_cast<std::size_t>(longueur));
+      return true;
+    }
+    if (erreur != U_BUFFER_OVERFLOW_ERROR) return false;
+    sortie.resize(static_cast<std::size_t>(longueur));
   }
-}
-
-bool estPair(char32_t c) { return (c & 1) == 0; }
-
-char32_t minuscule(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c >= 0x100 && c <= 0x137 && estPair(c) && c != 0x130) return c + 1;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return estPair(c) ? c : c + 1;
-  if (c >= 0x14A && c <= 0x177) return estPair(c) ? c + 1 : c;
-  if (c == 0x178) return 0xFF;
-  if (c >= 0x1CD && c <= 0x1DC) return estPair(c) ? c : c + 1;
-  if (c >= 0x1DE && c <= 0x1EF) return estPair(c) ? c + 1 : c;
-  if (c >= 0x1F8 && c <= 0x233) return estPair(c) ? c + 1 : c;
-  if (c == 0x386) return 0x3AC;
-  if (c >= 0x388 && c <= 0x38A) return c + 37;
-  if (c == 0x38C) return 0x3CC;
-  if (c == 0x38E || c == 0x38F) return c + 63;
-  if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 32;
-  if (c >= 0x400 && c <= 0x40F) return c + 80;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;
-  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
-    return estPair(c) ? c + 1 : c;
-  if (c == 0x4C0) return 0x4CF;
-  if (c >= 0x4C1 && c <= 0x4CE) return estPair(c) ? c : c + 1;
-  if (c >= 0x531 && c <= 0x556) return c + 48;
-  if ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF)) return estPair(c) ? c + 1 : c;
-  if (c == 0x1E9E) return 0xDF;
-  if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
-  return c;
+  return false;
 }
 
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -154,27 +114,27 @@ std::string minusculesAscii(std::string_view s) {
 }
 
 std::string minusculesUnicode(std::string_view s) {
+  const std::string valide = utf8Remplace(s);
+  // Identifiers and names are short; this bound only keeps every length within ICU's int32.
+  if (valide.size() > 100'000'000) return minusculesAscii(valide);
+  const auto taille = static_cast<std::int32_t>(valide.size());
+
+  std::u16string utf16, minuscules;
   std::string sortie;
-  sortie.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t invalide = 0;
-    const std::size_t n = longueurSequence(s, i, invalide);
-    if (n == 0) {
-      sortie += REMPLACEMENT;
-      i += invalide;
-      continue;
-    }
-    const char32_t c = decoder(s, i, n);
-    if (c == 0x130) { // İ lowers to "i" + combining dot above, as in the browser
-      sortie += 'i';
-      ajouterUtf8(sortie, 0x307);
-    } else {
-      ajouterUtf8(sortie, minuscule(c));
-    }
-    i += n;
-  }
-  return sortie;
+  const bool ok =
+      appelIcu(utf16, valide.size() + 1,
+               [&](char16_t *d, std::int32_t c, std::int32_t *n, UErrorCode *e) {
+                 u_strFromUTF8(d, c, n, valide.data(), taille, e);
+               }) &&
+      appelIcu(minuscules, utf16.size() + 8,
+               [&](char16_t *d, std::int32_t c, std::int32_t *n, UErrorCode *e) {
+                 *n = u_strToLower(d, c, utf16.data(), static_cast<std::int32_t>(utf16.size()), "", e);
+               }) &&
+      appelIcu(sortie, minuscules.size() * 3 + 1, [&](char *d, std::int32_t c, std::int32_t *n, UErrorCode *e) {
+        u_strToUTF8(d, c, n, minuscules.data(), static_cast<std::int32_t>(minuscules.size()), e);
+      });
+  // Never expected with valid input; matching then falls back to ASCII letters only.
+  return ok ? sortie : minusculesAscii(valide);
 }
 
 std::string premiersCaracteres(std::string_view s, std::size_t n) {

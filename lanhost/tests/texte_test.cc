@@ -21,10 +21,70 @@ TEST(Texte, Utf8InvalideRemplaceParSousPartieMaximale) {
   for (const auto &c : cas) EXPECT_EQ(utf8Remplace(c.entree), c.attendu) << c.entree;
 }
 
-TEST(Texte, MinusculesEtCoupure) {
-  EXPECT_EQ(minusculesUnicode("Infirmier.B"), "infirmier.b");
-  EXPECT_EQ(minusculesUnicode("ÉLODIE Ÿ ÀŒ"), "élodie ÿ àœ");
-  EXPECT_EQ(minusculesUnicode("ΑΒΓ ДЖЁ"), "αβγ джё");
+// Names as collaborators type them on a phone must match what the principal stored, so the
+// host lowers exactly as the browser does. Each expected value is what V8 (Chromium's engine)
+// gives: node -e 'console.log(JSON.stringify("ƁELLO".toLowerCase()))'.
+TEST(Texte, MinusculesCommeLeNavigateur) {
+  const struct {
+    const char *nom, *attendu;
+  } cas[] = {
+      {"Infirmier.B", "infirmier.b"},
+      // Fula, Hausa, Wolof, Bambara, Ewe, Kabiye, Duala and Pan-Nigerian letters.
+      {"ƁELLO", "ɓello"},
+      {"ƊAN", "ɗan"},
+      {"ƘAURA", "ƙaura"},
+      {"ƳAR'ADUA", "ƴar'adua"},
+      {"ŊOM", "ŋom"},
+      {"ƐSI", "ɛsi"},
+      {"ƆKƆ", "ɔkɔ"},
+      {"ƝAMA", "ɲama"},
+      {"ƉOƉO", "ɖoɖo"},
+      {"ƑE", "ƒe"},
+      {"ƔE", "ɣe"},
+      {"ƲE", "ʋe"},
+      {"ƖNA", "ɩna"},
+      {"ƎKƎ", "ǝkǝ"},
+      {"ƏDU", "ədu"},
+      {"ƷE", "ʒe"},
+      {"ɄNU", "ʉnu"},
+      // Yoruba and Igbo dots below, with combining tone marks left as they are.
+      {"ẸLẸ\u0301MỌ\u0300", "ẹlẹ\u0301mọ\u0300"},
+      {"ṢADE", "ṣade"},
+      {"ỊFỤ", "ịfụ"},
+      // Adlam, the Fula script (four-byte UTF-8).
+      {"𞤀𞤣𞤤𞤢𞤥", "𞤢𞤣𞤤𞤢𞤥"},
+      // French and other accented Latin, precomposed or not.
+      {"ÑDEYE", "ñdeye"},
+      {"ÉLODIE Ÿ ÀŒ", "élodie ÿ àœ"},
+      {"ÇA", "ça"},
+      {"ÆSOP", "æsop"},
+      {"ÀÂÄÈÊËÎÏÔÖÙÛÜŸ", "àâäèêëîïôöùûüÿ"},
+      {"E\u0301MILE", "e\u0301mile"},
+      // Greek capital sigma becomes final sigma at the end of a word only.
+      {"ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
+      {"ΟΔΟΣ ΚΑΙ", "οδος και"},
+      {"ΑΣ.", "ας."},
+      {"ΑΣΑ", "ασα"},
+      {"Σ", "σ"},
+      // No language rules: dotted İ keeps its dot as a combining mark, dotless ı stays.
+      {"İSTANBUL", "i\u0307stanbul"},
+      {"ıI", "ıi"},
+      {"ẞ", "ß"},
+      {"ǅ", "ǆ"},
+      {"ǄŽ", "ǆž"},
+      {"ΑΒΓ ДЖЁ", "αβγ джё"},
+      {"ԱՐԱ", "արա"},
+      {"ＡＢ", "ａｂ"},
+      {"ⒶⓏ", "ⓐⓩ"},
+      {"Ⅻ", "ⅻ"},
+      {"𐐀", "𐐨"},
+      {"", ""},
+  };
+  for (const auto &c : cas) EXPECT_EQ(minusculesUnicode(c.nom), c.attendu) << c.nom;
+  EXPECT_EQ(minusculesUnicode("A\xFF\xC3"), "a\uFFFD\uFFFD");
+}
+
+TEST(Texte, Coupure) {
   EXPECT_EQ(premiersCaracteres("ééé", 2), "éé");
   EXPECT_EQ(premiersCaracteres("ab", 80), "ab");
   EXPECT_EQ(rogner(" \t x y \r\n"), "x y");

@@ -29,18 +29,18 @@ int demarrer() {
   // Declaration order is destruction order reversed: the command threads stop (and finish
   // their current call) before the window, the LAN host and the table go away.
   ModuleLan lan;
-  std::unique_ptr<Lanceur> lanceur = lanceur_systeme();
+  std::unique_ptr<korval::plateforme::Lanceur> lanceur = korval::plateforme::lanceurSysteme();
   TableCommandes table;
-  enregistrer_commandes_fichiers(table, *lanceur, variables_processus());
-  lan.enregistrer_commandes(table);
+  enregistrerCommandesFichiers(table, *lanceur, variablesProcessus());
+  lan.enregistrerCommandes(table);
 
   std::unique_ptr<vw::VueWeb> vue;
   auto executeur = std::make_unique<Executeur>(NB_FILS_COMMANDES);
   std::unique_ptr<Pont> pont;
 
-  const char *script_test = std::getenv("KORVAL_TEST_SCRIPT");
+  const char *scriptTest = std::getenv("KORVAL_TEST_SCRIPT");
   const bool garder = std::getenv("KORVAL_TEST_GARDER") != nullptr;
-  bool script_lance = false;
+  bool scriptLance = false;
 
   vw::Configuration c;
   c.titre = NOM_APPLICATION;
@@ -51,20 +51,20 @@ int demarrer() {
   c.schema = SCHEMA_ACTIFS;
   c.hote = "app";
   c.url_page = URL_PAGE;
-  c.dossier_donnees = dossier_donnees_utilisateur(variables_processus());
+  c.dossier_donnees = dossierDonneesUtilisateur(variablesProcessus());
   c.servir = [](std::string_view chemin) {
-    ReponseActif r = servir_actif(chemin);
+    ReponseActif r = servirActif(chemin);
     return vw::ReponseSchema{r.statut, std::move(r.type_mime), std::move(r.corps), std::move(r.entetes)};
   };
-  c.script_utilisateur = script_pont();
+  c.script_utilisateur = scriptPont();
   c.canal = CANAL_PONT;
   c.recevoir = [&pont](std::string message, std::function<void(std::string)> repondre) {
     pont->recevoir(message, std::move(repondre));
   };
   c.page_chargee = [&] {
-    if (!script_test || script_lance) return;
-    script_lance = true;
-    vue->evaluer(script_test, [&](bool ok, std::string resultat) {
+    if (!scriptTest || scriptLance) return;
+    scriptLance = true;
+    vue->evaluer(scriptTest, [&](bool ok, std::string resultat) {
       std::cout << "KORVAL_TEST_RESULTAT " << (ok ? resultat : nlohmann::json({{"erreur", resultat}}).dump())
                 << std::endl;
       if (!garder) vue->quitter(ok ? 0 : 3);
@@ -72,13 +72,13 @@ int demarrer() {
   };
 
   std::string erreur;
-  vue = vw::creer_vue_web(std::move(c), erreur);
+  vue = vw::creerVueWeb(std::move(c), erreur);
   if (!vue) {
     std::cerr << MESSAGE_ECHEC_DEMARRAGE << " : " << erreur << std::endl;
     return 1;
   }
   pont = std::make_unique<Pont>(table, *executeur,
-                                [v = vue.get()](std::function<void()> t) { v->vers_boucle(std::move(t)); });
+                                [v = vue.get()](std::function<void()> t) { v->versBoucle(std::move(t)); });
   const int code = vue->executer();
   executeur.reset();
   return code;

@@ -2,9 +2,9 @@
 
 namespace korval::shell {
 
-Executeur::Executeur(std::size_t nb_threads) {
-  if (nb_threads == 0) nb_threads = 1;
-  for (std::size_t i = 0; i < nb_threads; ++i) m_threads.emplace_back([this] { boucle(); });
+Executeur::Executeur(std::size_t nbThreads) {
+  if (nbThreads == 0) nbThreads = 1;
+  for (std::size_t i = 0; i < nbThreads; ++i) m_threads.emplace_back([this] { boucle(); });
 }
 
 Executeur::~Executeur() {

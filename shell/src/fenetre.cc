@@ -6,7 +6,7 @@ namespace fs = std::filesystem;
 
 namespace korval::shell {
 
-std::string politique_securite_fenetre() {
+std::string politiqueSecuriteFenetre() {
   return "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; "
          "img-src 'self' data: blob:; "
          "font-src 'self' data:; "
@@ -14,7 +14,7 @@ std::string politique_securite_fenetre() {
          "http://127.0.0.1:* http://localhost:*";
 }
 
-std::string script_pont() {
+std::string scriptPont() {
   // The handler is captured before any page script runs, so later changes to window.webkit
   // cannot redirect calls. Arguments travel as one JSON text; the answer is JSON too.
   return R"JS((function () {
@@ -47,7 +47,7 @@ std::string script_pont() {
 )JS";
 }
 
-fs::path dossier_donnees_utilisateur(const LireVariable &lire) {
+fs::path dossierDonneesUtilisateur(const LireVariable &lire) {
   fs::path base;
 #ifdef _WIN32
   if (auto local = lire("LOCALAPPDATA")) base = *local;
@@ -64,7 +64,7 @@ fs::path dossier_donnees_utilisateur(const LireVariable &lire) {
   return base / "KORVAL" / IDENTIFIANT_APPLICATION;
 }
 
-ReponseActif servir_actif(std::string_view chemin) {
+ReponseActif servirActif(std::string_view chemin) {
   while (!chemin.empty() && chemin.front() == '/') chemin.remove_prefix(1);
   std::string nom(chemin);
   const auto dernier = nom.rfind('/');
@@ -72,10 +72,10 @@ ReponseActif servir_actif(std::string_view chemin) {
   if (nom.empty() || segment.find('.') == std::string::npos) nom = "index.html";
 
   ReponseActif reponse;
-  reponse.entetes = {{"Content-Security-Policy", politique_securite_fenetre()},
+  reponse.entetes = {{"Content-Security-Policy", politiqueSecuriteFenetre()},
                      {"X-Content-Type-Options", "nosniff"},
                      {"Cache-Control", "no-cache"}};
-  auto actif = nom.find("..") == std::string::npos ? actifs::lire_actif(nom) : std::nullopt;
+  auto actif = nom.find("..") == std::string::npos ? actifs::lireActif(nom) : std::nullopt;
   if (!actif) {
     reponse.statut = 404;
     reponse.type_mime = "text/plain; charset=utf-8";

@@ -12,7 +12,7 @@ bool autorise(unsigned char c) {
 
 // Length of the well-formed UTF-8 sequence starting at `i`, or 1 for a stray byte, so that
 // one accented letter yields one "_" while broken input still advances.
-std::size_t longueur_caractere(std::string_view s, std::size_t i) {
+std::size_t longueurCaractere(std::string_view s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
   std::size_t n = 1;
   if (c >= 0xC2 && c <= 0xDF)
@@ -29,7 +29,7 @@ std::size_t longueur_caractere(std::string_view s, std::size_t i) {
   return n;
 }
 
-int valeur_base64(char c) {
+int valeurBase64(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -40,7 +40,7 @@ int valeur_base64(char c) {
 
 } // namespace
 
-std::string nettoyer_nom_fichier(std::string_view texte, std::string_view defaut) {
+std::string nettoyerNomFichier(std::string_view texte, std::string_view defaut) {
   std::string propre;
   propre.reserve(texte.size());
   for (std::size_t i = 0; i < texte.size();) {
@@ -50,7 +50,7 @@ std::string nettoyer_nom_fichier(std::string_view texte, std::string_view defaut
       ++i;
     } else {
       propre.push_back('_');
-      i += longueur_caractere(texte, i);
+      i += longueurCaractere(texte, i);
     }
   }
   // Only the space survives step 1 among white-space characters.
@@ -63,7 +63,7 @@ std::string nettoyer_nom_fichier(std::string_view texte, std::string_view defaut
   return propre;
 }
 
-std::optional<std::string> decoder_base64(std::string_view texte) {
+std::optional<std::string> decoderBase64(std::string_view texte) {
   std::string octets;
   octets.reserve(texte.size() / 4 * 3 + 3);
   std::uint32_t accumulateur = 0;
@@ -71,7 +71,7 @@ std::optional<std::string> decoder_base64(std::string_view texte) {
   for (char c : texte) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') continue;
     if (c == '=') break;
-    const int v = valeur_base64(c);
+    const int v = valeurBase64(c);
     if (v < 0) return std::nullopt;
     accumulateur = (accumulateur << 6) | static_cast<std::uint32_t>(v);
     bits += 6;

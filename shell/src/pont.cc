@@ -4,10 +4,10 @@
 
 namespace korval::shell {
 
-Pont::Pont(const TableCommandes &table, Executeur &executeur, VersBoucle vers_boucle)
-    : m_table(table), m_executeur(executeur), m_vers_boucle(std::move(vers_boucle)) {}
+Pont::Pont(const TableCommandes &table, Executeur &executeur, VersBoucle versBoucle)
+    : m_table(table), m_executeur(executeur), m_vers_boucle(std::move(versBoucle)) {}
 
-std::string Pont::reponse_json(const ResultatCommande &resultat) {
+std::string Pont::reponseJson(const ResultatCommande &resultat) {
   nlohmann::json reponse = nlohmann::json::object();
   reponse["ok"] = resultat.ok;
   if (resultat.ok)
@@ -21,19 +21,19 @@ std::string Pont::reponse_json(const ResultatCommande &resultat) {
 void Pont::recevoir(std::string_view message, Repondre repondre) {
   nlohmann::json appel = nlohmann::json::parse(message, nullptr, false);
   if (appel.is_discarded() || !appel.is_object() || !appel.contains("nom") || !appel["nom"].is_string()) {
-    repondre(reponse_json(ResultatCommande::echec("Appel natif invalide.")));
+    repondre(reponseJson(ResultatCommande::echec("Appel natif invalide.")));
     return;
   }
   const std::string nom = appel["nom"].get<std::string>();
   AppelPrepare prepare = m_table.preparer(nom, appel.contains("args") ? appel["args"] : nlohmann::json());
   if (prepare.refus) {
-    repondre(reponse_json(ResultatCommande::echec(*prepare.refus)));
+    repondre(reponseJson(ResultatCommande::echec(*prepare.refus)));
     return;
   }
   m_executeur.soumettre(
-      [executer = std::move(prepare.executer), repondre = std::move(repondre), vers_boucle = m_vers_boucle]() mutable {
-        auto reponse = std::make_shared<std::string>(reponse_json(executer()));
-        vers_boucle([repondre = std::move(repondre), reponse]() { repondre(std::move(*reponse)); });
+      [executer = std::move(prepare.executer), repondre = std::move(repondre), versBoucle = m_vers_boucle]() mutable {
+        auto reponse = std::make_shared<std::string>(reponseJson(executer()));
+        versBoucle([repondre = std::move(repondre), reponse]() { repondre(std::move(*reponse)); });
       });
 }
 

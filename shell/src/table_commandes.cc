@@ -7,20 +7,20 @@
 namespace korval::shell {
 namespace {
 
-const char *libelle_type(TypeArgument type) {
+const char *libelleType(TypeArgument type) {
   switch (type) {
-  case TypeArgument::texte: return "texte";
-  case TypeArgument::booleen: return "booléen";
-  case TypeArgument::port: return "entier de 0 à 65535";
+  case TypeArgument::Texte: return "texte";
+  case TypeArgument::Booleen: return "booléen";
+  case TypeArgument::Port: return "entier de 0 à 65535";
   }
   return "?";
 }
 
 bool conforme(const nlohmann::json &valeur, TypeArgument type) {
   switch (type) {
-  case TypeArgument::texte: return valeur.is_string();
-  case TypeArgument::booleen: return valeur.is_boolean();
-  case TypeArgument::port:
+  case TypeArgument::Texte: return valeur.is_string();
+  case TypeArgument::Booleen: return valeur.is_boolean();
+  case TypeArgument::Port:
     if (valeur.is_number_unsigned()) return valeur.get<std::uint64_t>() <= 65535;
     if (valeur.is_number_integer()) return valeur.get<std::int64_t>() >= 0 && valeur.get<std::int64_t>() <= 65535;
     return false;
@@ -46,30 +46,30 @@ std::vector<std::string> TableCommandes::noms() const {
 AppelPrepare TableCommandes::preparer(std::string_view nom, const nlohmann::json &arguments) const {
   auto it = m_commandes.find(nom);
   if (it == m_commandes.end()) return {"Commande inconnue : " + std::string(nom), {}};
-  const std::string &nom_commande = it->first;
+  const std::string &nomCommande = it->first;
   if (!arguments.is_null() && !arguments.is_object())
-    return {"Commande " + nom_commande + " : les arguments doivent former un objet JSON.", {}};
+    return {"Commande " + nomCommande + " : les arguments doivent former un objet JSON.", {}};
 
   nlohmann::json retenus = nlohmann::json::object();
   for (const auto &declaration : it->second.arguments) {
     auto trouve = arguments.is_object() ? arguments.find(declaration.nom) : arguments.end();
     if (!arguments.is_object() || trouve == arguments.end())
-      return {"Commande " + nom_commande + " : argument « " + declaration.nom + " » manquant.", {}};
+      return {"Commande " + nomCommande + " : argument « " + declaration.nom + " » manquant.", {}};
     if (!conforme(*trouve, declaration.type))
-      return {"Commande " + nom_commande + " : argument « " + declaration.nom + " » invalide (" +
-                  libelle_type(declaration.type) + " attendu).",
+      return {"Commande " + nomCommande + " : argument « " + declaration.nom + " » invalide (" +
+                  libelleType(declaration.type) + " attendu).",
               {}};
     retenus[declaration.nom] = *trouve;
   }
 
   const GestionnaireCommande *gestionnaire = &it->second.gestionnaire;
-  return {std::nullopt, [gestionnaire, nom_commande, args = ArgumentsAppel(std::move(retenus))]() {
+  return {std::nullopt, [gestionnaire, nomCommande, args = ArgumentsAppel(std::move(retenus))]() {
             try {
               return (*gestionnaire)(args);
             } catch (const std::exception &e) {
-              return ResultatCommande::echec("Erreur interne de la commande " + nom_commande + " : " + e.what());
+              return ResultatCommande::echec("Erreur interne de la commande " + nomCommande + " : " + e.what());
             } catch (...) {
-              return ResultatCommande::echec("Erreur interne de la commande " + nom_commande + ".");
+              return ResultatCommande::echec("Erreur interne de la commande " + nomCommande + ".");
             }
           }};
 }

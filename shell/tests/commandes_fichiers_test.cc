@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-class LanceurEssai final : public Lanceur {
+class LanceurEssai final : public korval::plateforme::Lanceur {
 public:
   std::optional<std::string> echec;
   std::vector<std::string> ouverts;
@@ -72,19 +72,19 @@ TEST(DossierBaseDocuments, OrdreDesVariables) {
       {{{"XDG_DATA_HOME", "/x"}}, fs::path("/x")},
       {{}, tmp},
   };
-  for (const auto &[env, attendu] : cas) EXPECT_EQ(dossier_base_documents(variables(env)), attendu) << attendu;
+  for (const auto &[env, attendu] : cas) EXPECT_EQ(dossierBaseDocuments(variables(env)), attendu) << attendu;
 }
 
 TEST_F(DossierTemporaire, EnregistreDansLeDossierNettoyeEtRemplaceEnEntier) {
   LanceurEssai lanceur;
-  auto r = enregistrer_fichier_local("KORVAL Santelia Pro", "Fiche été.pdf", "QUJDREVG", false, racine, lanceur);
+  auto r = enregistrerFichierLocal("KORVAL Santelia Pro", "Fiche été.pdf", "QUJDREVG", false, racine, lanceur);
   ASSERT_TRUE(r.ok) << r.erreur;
   const fs::path attendu = racine / "KORVAL Santelia Pro" / "Fiche _t_.pdf";
   EXPECT_EQ(r.valeur, attendu.string());
   EXPECT_EQ(lire(attendu), "ABCDEF");
 
   // Shorter content: nothing of the first file may remain, and no temporary file is left.
-  r = enregistrer_fichier_local("KORVAL Santelia Pro", "Fiche été.pdf", "WFk=", false, racine, lanceur);
+  r = enregistrerFichierLocal("KORVAL Santelia Pro", "Fiche été.pdf", "WFk=", false, racine, lanceur);
   ASSERT_TRUE(r.ok) << r.erreur;
   EXPECT_EQ(lire(attendu), "XY");
   EXPECT_EQ(contenu(racine / "KORVAL Santelia Pro"), std::vector<std::string>{"Fiche _t_.pdf"});
@@ -93,7 +93,7 @@ TEST_F(DossierTemporaire, EnregistreDansLeDossierNettoyeEtRemplaceEnEntier) {
 
 TEST_F(DossierTemporaire, NomsInterditsDonnentLesDefauts) {
   LanceurEssai lanceur;
-  auto r = enregistrer_fichier_local("..", "rapport/../../x.pdf", "", false, racine, lanceur);
+  auto r = enregistrerFichierLocal("..", "rapport/../../x.pdf", "", false, racine, lanceur);
   ASSERT_TRUE(r.ok) << r.erreur;
   EXPECT_EQ(r.valeur, (racine / "KORVAL" / "document-korval.pdf").string());
   EXPECT_EQ(contenu(racine), std::vector<std::string>{"KORVAL"});
@@ -101,7 +101,7 @@ TEST_F(DossierTemporaire, NomsInterditsDonnentLesDefauts) {
 
 TEST_F(DossierTemporaire, Base64InvalideNEcritRien) {
   LanceurEssai lanceur;
-  auto r = enregistrer_fichier_local("KORVAL", "a.pdf", "QU*D", true, racine, lanceur);
+  auto r = enregistrerFichierLocal("KORVAL", "a.pdf", "QU*D", true, racine, lanceur);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.erreur, "Caractère base64 invalide");
   EXPECT_TRUE(contenu(racine).empty());
@@ -111,7 +111,7 @@ TEST_F(DossierTemporaire, Base64InvalideNEcritRien) {
 TEST_F(DossierTemporaire, OuvrirApresDemandeLOuvertureEtIgnoreSonEchec) {
   LanceurEssai lanceur;
   lanceur.echec = "No such file or directory";
-  auto r = enregistrer_fichier_local("KORVAL", "a & b\".pdf", "QUJD", true, racine, lanceur);
+  auto r = enregistrerFichierLocal("KORVAL", "a & b\".pdf", "QUJD", true, racine, lanceur);
   ASSERT_TRUE(r.ok) << r.erreur;
   ASSERT_EQ(lanceur.ouverts.size(), 1u);
   EXPECT_EQ(lanceur.ouverts[0], (racine / "KORVAL" / "a _ b_.pdf").string());
@@ -121,7 +121,7 @@ TEST_F(DossierTemporaire, OuvrirApresDemandeLOuvertureEtIgnoreSonEchec) {
 TEST_F(DossierTemporaire, DossierImpossibleACreer) {
   LanceurEssai lanceur;
   std::ofstream(racine / "KORVAL") << "un fichier occupe le nom du dossier";
-  auto r = enregistrer_fichier_local("KORVAL", "a.pdf", "QUJD", false, racine, lanceur);
+  auto r = enregistrerFichierLocal("KORVAL", "a.pdf", "QUJD", false, racine, lanceur);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.erreur.starts_with("Création dossier impossible : ")) << r.erreur;
   EXPECT_GT(r.erreur.size(), std::string("Création dossier impossible : ").size());
@@ -131,7 +131,7 @@ TEST_F(DossierTemporaire, FichierImpossibleAEcrire) {
   LanceurEssai lanceur;
   // A folder already holds the file's name: the old entry must survive untouched.
   fs::create_directories(racine / "KORVAL" / "a.pdf" / "dedans");
-  auto r = enregistrer_fichier_local("KORVAL", "a.pdf", "QUJD", false, racine, lanceur);
+  auto r = enregistrerFichierLocal("KORVAL", "a.pdf", "QUJD", false, racine, lanceur);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.erreur.starts_with("Écriture fichier impossible : ")) << r.erreur;
   EXPECT_TRUE(fs::is_directory(racine / "KORVAL" / "a.pdf" / "dedans"));
@@ -146,7 +146,7 @@ TEST_F(DossierTemporaire, EnregistrementsSimultanesDuMemeNom) {
   const char *contenus[] = {"QUFBQQ==", "QkJCQg==", "Q0NDQw==", "RERERA=="}; // AAAA BBBB CCCC DDDD
   for (const char *c : contenus)
     fils.emplace_back([&, c] {
-      auto r = enregistrer_fichier_local("KORVAL", "meme.csv", c, false, racine, lanceur);
+      auto r = enregistrerFichierLocal("KORVAL", "meme.csv", c, false, racine, lanceur);
       std::lock_guard v(m);
       resultats.push_back(r);
     });
@@ -163,7 +163,7 @@ TEST_F(DossierTemporaire, CommandeSousUnHomeTemporaire) {
   ::setenv("HOME", racine.c_str(), 1);
   LanceurEssai lanceur;
   TableCommandes table;
-  enregistrer_commandes_fichiers(table, lanceur, variables_processus());
+  enregistrerCommandesFichiers(table, lanceur, variablesProcessus());
   auto r = table.invoquer("enregistrer_fichier_local", {{"dossierApp", "KORVAL Santelia Pro"},
                                                         {"nomFichier", "liste.csv"},
                                                         {"contenuBase64", "QUJD"},
@@ -195,7 +195,7 @@ class OuvrirUrlExterne : public ::testing::TestWithParam<CasUrl> {};
 
 TEST_P(OuvrirUrlExterne, ListeAutorisee) {
   LanceurEssai lanceur;
-  auto r = ouvrir_url_externe(GetParam().url, lanceur);
+  auto r = ouvrirUrlExterne(GetParam().url, lanceur);
   if (GetParam().autorisee) {
     ASSERT_TRUE(r.ok) << r.erreur;
     EXPECT_EQ(r.valeur, std::nullopt);
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OuvrirUrlExterne, ProcessusImpossibleALancer) {
   LanceurEssai lanceur;
   lanceur.echec = "No such file or directory";
-  auto r = ouvrir_url_externe("https://wa.me/1", lanceur);
+  auto r = ouvrirUrlExterne("https://wa.me/1", lanceur);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.erreur, "Ouverture externe impossible : No such file or directory");
 }

@@ -5,12 +5,12 @@
 using namespace korval::shell;
 using nlohmann::json;
 
-// Whatever the build, the six commands exist with their argument declarations, so the page's
-// calls are checked the same way; without the LAN host they answer a clear message.
+// The six commands exist with their argument declarations, so the page's calls are checked
+// before they reach the LAN host.
 TEST(CommandesLan, SixCommandesDeclarees) {
   ModuleLan module;
   TableCommandes table;
-  module.enregistrer_commandes(table);
+  module.enregistrerCommandes(table);
   for (const char *nom : {"demarrer_serveur_wifi", "arreter_serveur_wifi", "etat_serveur_wifi", "maj_snapshot_wifi",
                           "tirer_mutations_wifi", "revoquer_session_wifi"})
     EXPECT_TRUE(table.contient(nom)) << nom;
@@ -22,16 +22,10 @@ TEST(CommandesLan, SixCommandesDeclarees) {
   EXPECT_EQ(table.invoquer("revoquer_session_wifi", {{"token", nullptr}}).erreur,
             "Commande revoquer_session_wifi : argument « token » invalide (texte attendu).");
 
-  if (!module.disponible()) {
-    auto r = table.invoquer("etat_serveur_wifi", json::object());
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.erreur, MESSAGE_HOTE_LAN_ABSENT);
-  } else {
-    // Stopped at start: the state answers and stopping twice never fails.
-    auto etat = table.invoquer("etat_serveur_wifi", json::object());
-    ASSERT_TRUE(etat.ok) << etat.erreur;
-    ASSERT_TRUE(etat.valeur);
-    EXPECT_EQ(json::parse(*etat.valeur).value("actif", true), false);
-    EXPECT_TRUE(table.invoquer("arreter_serveur_wifi", json::object()).ok);
-  }
+  // Stopped at start: the state answers and stopping twice never fails.
+  auto etat = table.invoquer("etat_serveur_wifi", json::object());
+  ASSERT_TRUE(etat.ok) << etat.erreur;
+  ASSERT_TRUE(etat.valeur);
+  EXPECT_EQ(json::parse(*etat.valeur).value("actif", true), false);
+  EXPECT_TRUE(table.invoquer("arreter_serveur_wifi", json::object()).ok);
 }

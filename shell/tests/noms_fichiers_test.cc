@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using korval::shell::decoder_base64;
-using korval::shell::nettoyer_nom_fichier;
+using korval::shell::decoderBase64;
+using korval::shell::nettoyerNomFichier;
 
 struct CasNom {
   const char *entree;
@@ -13,7 +13,7 @@ struct CasNom {
 class NettoyerNomFichier : public ::testing::TestWithParam<CasNom> {};
 
 TEST_P(NettoyerNomFichier, AvecDefautDocument) {
-  EXPECT_EQ(nettoyer_nom_fichier(GetParam().entree, "document-korval.pdf"), GetParam().attendu);
+  EXPECT_EQ(nettoyerNomFichier(GetParam().entree, "document-korval.pdf"), GetParam().attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -31,9 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasNom{"a&b;c|d\"e'f.pdf", "a_b_c_d_e_f.pdf"}));
 
 TEST(NettoyerNomFichier, DefautDeDossier) {
-  EXPECT_EQ(nettoyer_nom_fichier("KORVAL Santelia Pro", "KORVAL"), "KORVAL Santelia Pro");
-  EXPECT_EQ(nettoyer_nom_fichier("///", "KORVAL"), "___");
-  EXPECT_EQ(nettoyer_nom_fichier("..", "KORVAL"), "KORVAL");
+  EXPECT_EQ(nettoyerNomFichier("KORVAL Santelia Pro", "KORVAL"), "KORVAL Santelia Pro");
+  EXPECT_EQ(nettoyerNomFichier("///", "KORVAL"), "___");
+  EXPECT_EQ(nettoyerNomFichier("..", "KORVAL"), "KORVAL");
 }
 
 struct CasBase64 {
@@ -43,7 +43,7 @@ struct CasBase64 {
 
 class DecoderBase64 : public ::testing::TestWithParam<CasBase64> {};
 
-TEST_P(DecoderBase64, Table) { EXPECT_EQ(decoder_base64(GetParam().entree), GetParam().attendu); }
+TEST_P(DecoderBase64, Table) { EXPECT_EQ(decoderBase64(GetParam().entree), GetParam().attendu); }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecoderBase64,
                          ::testing::Values(CasBase64{"QUJD", "ABC"}, CasBase64{"QUJD===", "ABC"},
@@ -60,9 +60,10 @@ TEST(DecoderBase64, LignesDe76CaracteresCommeSansCoupure) {
   static const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string encode;
   for (std::size_t i = 0; i < octets.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(octets[i]) << 16;
-    if (i + 1 < octets.size()) v |= static_cast<unsigned char>(octets[i + 1]) << 8;
-    if (i + 2 < octets.size()) v |= static_cast<unsigned char>(octets[i + 2]);
+    const auto octet = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(octets[k])); };
+    unsigned v = octet(i) << 16;
+    if (i + 1 < octets.size()) v |= octet(i + 1) << 8;
+    if (i + 2 < octets.size()) v |= octet(i + 2);
     encode += alphabet[(v >> 18) & 63];
     encode += alphabet[(v >> 12) & 63];
     encode += i + 1 < octets.size() ? alphabet[(v >> 6) & 63] : '=';
@@ -70,6 +71,6 @@ TEST(DecoderBase64, LignesDe76CaracteresCommeSansCoupure) {
   }
   std::string coupe;
   for (std::size_t i = 0; i < encode.size(); i += 76) coupe += encode.substr(i, 76) + "\r\n";
-  EXPECT_EQ(decoder_base64(encode), octets);
-  EXPECT_EQ(decoder_base64(coupe), octets);
+  EXPECT_EQ(decoderBase64(encode), octets);
+  EXPECT_EQ(decoderBase64(coupe), octets);
 }

@@ -25,7 +25,7 @@ public:
     m_signal.notify_all();
   }
   // Runs posted tasks until `fini` holds; false when nothing arrives for 10 s.
-  bool pomper_jusqua(const std::function<bool()> &fini) {
+  bool pomperJusqua(const std::function<bool()> &fini) {
     while (!fini()) {
       std::function<void()> tache;
       {
@@ -49,10 +49,10 @@ private:
 
 TEST(Pont, ExecuteHorsBoucleEtRepondSurLaBoucle) {
   TableCommandes table;
-  const auto fil_boucle = std::this_thread::get_id();
-  std::thread::id fil_commande;
-  table.ajouter("ouvrir_url_externe", {{"url", TypeArgument::texte}}, [&](const ArgumentsAppel &a) {
-    fil_commande = std::this_thread::get_id();
+  const auto filBoucle = std::this_thread::get_id();
+  std::thread::id filCommande;
+  table.ajouter("ouvrir_url_externe", {{"url", TypeArgument::Texte}}, [&](const ArgumentsAppel &a) {
+    filCommande = std::this_thread::get_id();
     return ResultatCommande::texte(a.texte("url"));
   });
   Executeur executeur(2);
@@ -60,20 +60,20 @@ TEST(Pont, ExecuteHorsBoucleEtRepondSurLaBoucle) {
   Pont pont(table, executeur, [&](std::function<void()> t) { boucle.poster(std::move(t)); });
 
   std::optional<std::string> reponse;
-  std::thread::id fil_reponse;
+  std::thread::id filReponse;
   pont.recevoir(R"({"nom":"ouvrir_url_externe","args":{"url":"https://wa.me/1"}})", [&](std::string r) {
-    fil_reponse = std::this_thread::get_id();
+    filReponse = std::this_thread::get_id();
     reponse = std::move(r);
   });
-  ASSERT_TRUE(boucle.pomper_jusqua([&] { return reponse.has_value(); }));
+  ASSERT_TRUE(boucle.pomperJusqua([&] { return reponse.has_value(); }));
   EXPECT_EQ(json::parse(*reponse), json({{"ok", true}, {"valeur", "https://wa.me/1"}}));
-  EXPECT_NE(fil_commande, fil_boucle);
-  EXPECT_EQ(fil_reponse, fil_boucle);
+  EXPECT_NE(filCommande, filBoucle);
+  EXPECT_EQ(filReponse, filBoucle);
 }
 
 TEST(Pont, RefusImmediatsSansPasserParLesFilsDeCommande) {
   TableCommandes table;
-  table.ajouter("revoquer_session_wifi", {{"token", TypeArgument::texte}},
+  table.ajouter("revoquer_session_wifi", {{"token", TypeArgument::Texte}},
                 [](const ArgumentsAppel &) { return ResultatCommande::rien(); });
   Executeur executeur(1);
   Pont pont(table, executeur, [](std::function<void()>) { FAIL() << "aucun passage par la boucle attendu"; });
@@ -113,11 +113,11 @@ TEST(Pont, PlusieursCommandesEnMemeTemps) {
   std::vector<std::string> reponses;
   for (int i = 0; i < 2; ++i)
     pont.recevoir(R"({"nom":"attendre"})", [&](std::string r) { reponses.push_back(std::move(r)); });
-  ASSERT_TRUE(boucle.pomper_jusqua([&] { return reponses.size() == 2; }));
+  ASSERT_TRUE(boucle.pomperJusqua([&] { return reponses.size() == 2; }));
   for (const auto &r : reponses) EXPECT_EQ(json::parse(r), json({{"ok", true}, {"valeur", nullptr}}));
 }
 
 TEST(Pont, ReponseLisibleMemeAvecUnCheminNonUtf8) {
-  const std::string r = Pont::reponse_json(ResultatCommande::texte("/home/\xff/x.pdf"));
+  const std::string r = Pont::reponseJson(ResultatCommande::texte("/home/\xff/x.pdf"));
   EXPECT_TRUE(json::parse(r)["ok"].get<bool>());
 }

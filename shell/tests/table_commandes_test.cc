@@ -17,15 +17,15 @@ struct TableEssai {
   int executions = 0;
   TableEssai() {
     table.ajouter("enregistrer_fichier_local",
-                  {{"dossierApp", TypeArgument::texte},
-                   {"nomFichier", TypeArgument::texte},
-                   {"contenuBase64", TypeArgument::texte},
-                   {"ouvrirApres", TypeArgument::booleen}},
+                  {{"dossierApp", TypeArgument::Texte},
+                   {"nomFichier", TypeArgument::Texte},
+                   {"contenuBase64", TypeArgument::Texte},
+                   {"ouvrirApres", TypeArgument::Booleen}},
                   [this](const ArgumentsAppel &a) {
                     ++executions;
                     return ResultatCommande::texte(a.texte("nomFichier") + (a.booleen("ouvrirApres") ? "+" : "-"));
                   });
-    table.ajouter("demarrer_serveur_wifi", {{"port", TypeArgument::port}, {"snapshotJson", TypeArgument::texte}},
+    table.ajouter("demarrer_serveur_wifi", {{"port", TypeArgument::Port}, {"snapshotJson", TypeArgument::Texte}},
                   [this](const ArgumentsAppel &a) {
                     ++executions;
                     return ResultatCommande::texte(std::to_string(a.port("port")));

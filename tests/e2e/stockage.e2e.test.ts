@@ -1,12 +1,12 @@
 // The store's main path against Chromium's real IndexedDB: what the in-memory fake accepts
 // about transactions (commit timing, abort on a failed request) must hold in the browser too.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { build } from 'vite';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { lancerChromium } from './outils/navigateur';
+import { environnementNavigateur } from './outils/environnement';
 import { demarrerServeurStatique, type ServeurStatique } from './outils/serveurStatique';
 import type { Banc } from './pages/stockage';
 
@@ -16,7 +16,7 @@ declare global {
   }
 }
 
-let navigateur: Browser;
+const env = environnementNavigateur();
 let serveur: ServeurStatique;
 let page: Page;
 let dossier: string;
@@ -36,11 +36,9 @@ beforeAll(async () => {
     },
   });
   serveur = await demarrerServeurStatique(dossier);
-  navigateur = await lancerChromium();
 });
 
 afterAll(async () => {
-  await navigateur?.close();
   await serveur?.fermer();
   if (dossier) rmSync(dossier, { recursive: true, force: true });
 });
@@ -48,7 +46,7 @@ afterAll(async () => {
 /** A fresh page in its own context: each test starts from an empty database, whatever ran before. */
 async function charger() {
   await page?.close();
-  page = await navigateur.newPage();
+  page = await env.navigateur.newPage();
   await page.goto(`${serveur.url}/stockage.html`);
   await page.waitForFunction(() => document.title === 'pret');
 }

@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 
-// Browser scenarios: one Chromium per file, files run one after the other (2-core CI machine).
+// Browser scenarios: one Chromium for the run, a fresh context per scenario, files one after the
+// other (2-core CI machine).
 export default defineConfig({
   test: {
     root: '.',
@@ -9,5 +10,6 @@ export default defineConfig({
     testTimeout: 120000,
     hookTimeout: 120000,
     fileParallelism: false,
+    globalSetup: ['tests/e2e/outils/miseEnPlace.ts'],
   },
 });

@@ -2,8 +2,7 @@
 // bottom and contextual bars, the unsaved-changes window and the back handling. Navigation
 // state changes only through the pure transitions of navigation/navigation.ts.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { MODULES } from '../../model/catalogue';
-import { droitsDuRole, lireFiches } from '../../store';
+import { choisirDepot, droitsDuRole, type Compteurs } from '../../store';
 import type { Compte, Structure } from '../../store/types';
 import { ajusterTitre } from '../affichage/ajustementTitre';
 import { appliquerTheme, lireTheme, themeOppose, type Theme } from '../affichage/theme';
@@ -33,7 +32,7 @@ interface Proprietes {
   verrouiller: () => void;
 }
 
-export type Compteurs = Record<string, number>;
+export type { Compteurs };
 
 export function Coquille({ compte, structure, affichage, verrouiller }: Proprietes) {
   const droits = useMemo(() => droitsDuRole(compte.role), [compte.role]);
@@ -56,18 +55,11 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
     setNav(suivant);
   }, []);
 
+  // Counts leave training records out, on the principal as on a secondary device.
   const recompter = useCallback(async () => {
-    try {
-      const resultat: Compteurs = {};
-      for (const m of MODULES) {
-        const fiches = await lireFiches(m.table);
-        resultat[m.id] = fiches.filter((f) => f.est_formation !== true).length;
-      }
-      setCompteurs(resultat);
-    } catch {
-      /* the previous counts stay on screen */
-    }
-  }, []);
+    const r = await choisirDepot(secondaire, false).compter();
+    if (r.ok) setCompteurs(r.compteurs); // otherwise the previous counts stay on screen
+  }, [secondaire]);
 
   const ouvrirEcran = useCallback(
     (ecran: IdEcran, reset = false) =>

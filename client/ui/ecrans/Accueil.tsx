@@ -3,7 +3,7 @@
 import { useState } from 'preact/hooks';
 import { MODULES } from '../../model/catalogue';
 import { paysParCode } from '../../model/pays';
-import { chargerExemples, libelleRole } from '../../store';
+import { choisirDepot, libelleRole } from '../../store';
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import type { Compteurs } from '../coquille/Coquille';
@@ -29,11 +29,8 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
   const charger = async () => {
     setChargement(true);
     setMessage('');
-    try {
-      await chargerExemples(compte.identifiant);
-    } catch {
-      setMessage("Les exemples n'ont pas pu être chargés.");
-    }
+    const r = await choisirDepot(secondaire, false).chargerExemples(compte.identifiant);
+    if (!r.ok) setMessage("Les exemples n'ont pas pu être chargés.");
     setChargement(false);
     ctx.rafraichirCompteurs();
   };

@@ -16,6 +16,7 @@ import {
   type Alignement,
   type Tri,
 } from './listeModule';
+import './ListeFiches.css';
 
 export const HAUTEUR_LIGNE_LARGE = 44;
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
@@ -49,17 +50,19 @@ const classeAlignement = (a: Alignement) => (a === 'droite' ? 'a-droite' : a ===
 
 export function ListeFiches(p: ProprietesListe) {
   const cadre = useRef<HTMLDivElement>(null);
-  const [haut, setHaut] = useState(p.defilementInitial);
+  // Read once: the list comes back where it was left, later renders do not move it.
+  const [initial] = useState(p.defilementInitial);
+  const [haut, setHaut] = useState(initial);
   const [hauteurVue, setHauteurVue] = useState(600);
   const hauteurLigne = p.telephone ? HAUTEUR_LIGNE_TELEPHONE : HAUTEUR_LIGNE_LARGE;
 
   useLayoutEffect(() => {
     const el = cadre.current;
     if (!el) return;
-    el.scrollTop = p.defilementInitial;
+    el.scrollTop = initial;
     setHaut(el.scrollTop);
     setHauteurVue(el.clientHeight || 600);
-  }, []);
+  }, [initial]);
 
   useEffect(() => {
     const el = cadre.current;

@@ -256,3 +256,17 @@ describe('indicateurs, en-tête et titre', () => {
     for (const m of MODULES) expect(colonnesCompactes(m).length).toBeLessThanOrEqual(3);
   });
 });
+
+describe('textes de recherche d’une relecture', () => {
+  it('garde ceux des fiches inchangées et recalcule ceux des fiches remplacées', () => {
+    const a: Fiche = { id: 'a', designation: 'Aspirine' };
+    const b: Fiche = { id: 'b', designation: 'Bétadine' };
+    const avant = preparerEntrees([a, b]);
+    expect(filtrerEntrees(avant, 'TOUS', 'betadine').map((e) => e.fiche)).toEqual([b]);
+    const b2: Fiche = { ...b, designation: 'Bandes' };
+    const apres = preparerEntrees([b2, a], avant);
+    expect(apres.map((e) => e.texte)).toEqual([undefined, avant[0]!.texte]);
+    expect(filtrerEntrees(apres, 'TOUS', 'betadine')).toEqual([]);
+    expect(filtrerEntrees(apres, 'TOUS', 'bandes').map((e) => e.fiche)).toEqual([b2]);
+  });
+});

@@ -1,5 +1,5 @@
 // The list of the module screen as plain data: search text per record (computed once per
-// load), stable sorts, status colours, compact phone columns, indicators and header text.
+// record), stable sorts, status colours, compact phone columns, indicators and header text.
 // The sort runs over the whole loaded list; filtering keeps its order, so a keystroke in the
 // search only filters precomputed texts and never sorts again.
 import { champParCle } from '../../model/catalogue';
@@ -22,13 +22,13 @@ export function normaliserRecherche(texte: string): string {
     .trim();
 }
 
-const ASCII = /^[\x00-\x7f]*$/;
+const NON_ASCII = /[\u0080-\uffff]/;
 // Statuses, categories, dates and names repeat across thousands of records: decompose each
 // distinct non-ASCII value once.
 const valeursNormalisees = new Map<string, string>();
 
 function normaliserValeur(texte: string): string {
-  if (ASCII.test(texte)) return texte.toLowerCase();
+  if (!NON_ASCII.test(texte)) return texte.toLowerCase();
   let n = valeursNormalisees.get(texte);
   if (n === undefined) {
     n = texte
@@ -54,31 +54,26 @@ export function texteRecherche(fiche: Fiche): string {
   return texte.trim();
 }
 
-const textesParFiche = new WeakMap<Fiche, string>();
-
-/** A loaded record with its search text. The text is computed at most once per record
- *  object: in idle time after the list opens (preparerTextesEnArrierePlan), or at the first
- *  search that needs it, so opening a large module never waits for it. */
+/** A loaded record with its search text. The text is computed at most once per record: in
+ *  idle time after the list opens (preparerTextesEnArrierePlan), or at the first search that
+ *  needs it, so opening a large module never waits for it. */
 export interface EntreeListe {
   fiche: Fiche;
   texte?: string;
 }
 
 export function texteDeEntree(e: EntreeListe): string {
-  if (e.texte === undefined) {
-    let texte = textesParFiche.get(e.fiche);
-    if (texte === undefined) {
-      texte = texteRecherche(e.fiche);
-      textesParFiche.set(e.fiche, texte);
-    }
-    e.texte = texte;
-  }
+  if (e.texte === undefined) e.texte = texteRecherche(e.fiche);
   return e.texte;
 }
 
-/** Search texts are kept per record object, so a list read again from a cache costs nothing. */
-export function preparerEntrees(fiches: readonly Fiche[]): EntreeListe[] {
-  return fiches.map((fiche) => ({ fiche, texte: textesParFiche.get(fiche) }));
+/** Entries of the records in their order. Texts already computed on `precedentes` (the entries
+ *  of the previous read of the same table) are kept for the records that did not change:
+ *  records are never modified in place, so the same object means the same content. */
+export function preparerEntrees(fiches: readonly Fiche[], precedentes?: readonly EntreeListe[]): EntreeListe[] {
+  const connus = new Map<Fiche, string>();
+  for (const e of precedentes ?? []) if (e.texte !== undefined) connus.set(e.fiche, e.texte);
+  return fiches.map((fiche) => ({ fiche, texte: connus.get(fiche) }));
 }
 
 /**
@@ -97,7 +92,7 @@ export function preparerTextesEnArrierePlan(entrees: readonly EntreeListe[], tra
   return () => clearTimeout(minuterie);
 }
 
-/** Newest change first (text comparison of `modifie_le`). */
+/** Newest change first (text comparison of `modifie_le`); sorts the given array in place. */
 export function ordonnerParModification(fiches: Fiche[]): Fiche[] {
   const cle = (f: Fiche) => (typeof f.modifie_le === 'string' ? f.modifie_le : String(f.modifie_le ?? ''));
   return fiches.sort((a, b) => {

@@ -20,23 +20,23 @@ public:
   ~VueWebGtk() override;
 
   bool construire(std::string &erreur);
-  void vers_boucle(std::function<void()> tache) override;
+  void versBoucle(std::function<void()> tache) override;
   void evaluer(const std::string &corps, std::function<void(bool, std::string)> fin) override;
   int executer() override;
   void quitter(int code) override;
 
 private:
-  static void sur_requete(WebKitURISchemeRequest *requete, gpointer self);
-  static gboolean sur_message(WebKitUserContentManager *, JSCValue *valeur, WebKitScriptMessageReply *reponse,
-                              gpointer self);
-  static gboolean sur_politique(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
-                                gpointer self);
-  static void sur_chargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer self);
-  static void sur_fin_processus(WebKitWebView *, WebKitWebProcessTerminationReason raison, gpointer self);
-  static void sur_destruction(GtkWidget *, gpointer self);
-  static gboolean sur_signal(gpointer self);
+  static void surRequete(WebKitURISchemeRequest *requete, gpointer self);
+  static gboolean surMessage(WebKitUserContentManager *, JSCValue *valeur, WebKitScriptMessageReply *reponse,
+                             gpointer self);
+  static gboolean surPolitique(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                               gpointer self);
+  static void surChargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer self);
+  static void surFinProcessus(WebKitWebView *, WebKitWebProcessTerminationReason raison, gpointer self);
+  static void surDestruction(GtkWidget *, gpointer self);
+  static gboolean surSignal(gpointer self);
 
-  bool adresse_autorisee(std::string_view uri) const;
+  bool adresseAutorisee(std::string_view uri) const;
 
   Configuration m_config;
   WebKitWebContext *m_contexte = nullptr;
@@ -81,7 +81,7 @@ bool VueWebGtk::construire(std::string &erreur) {
   WebKitSecurityManager *securite = webkit_web_context_get_security_manager(m_contexte);
   webkit_security_manager_register_uri_scheme_as_secure(securite, m_config.schema.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, m_config.schema.c_str());
-  webkit_web_context_register_uri_scheme(m_contexte, m_config.schema.c_str(), &VueWebGtk::sur_requete, this, nullptr);
+  webkit_web_context_register_uri_scheme(m_contexte, m_config.schema.c_str(), &VueWebGtk::surRequete, this, nullptr);
 
   m_contenu = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_contenu, m_config.canal.c_str(),
@@ -90,7 +90,7 @@ bool VueWebGtk::construire(std::string &erreur) {
     return false;
   }
   const std::string signal = "script-message-with-reply-received::" + m_config.canal;
-  g_signal_connect(m_contenu, signal.c_str(), G_CALLBACK(&VueWebGtk::sur_message), this);
+  g_signal_connect(m_contenu, signal.c_str(), G_CALLBACK(&VueWebGtk::surMessage), this);
   WebKitUserScript *script =
       webkit_user_script_new(m_config.script_utilisateur.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -103,9 +103,9 @@ bool VueWebGtk::construire(std::string &erreur) {
   webkit_settings_set_enable_developer_extras(reglages, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(reglages, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(reglages, FALSE);
-  g_signal_connect(m_vue, "decide-policy", G_CALLBACK(&VueWebGtk::sur_politique), this);
-  g_signal_connect(m_vue, "load-changed", G_CALLBACK(&VueWebGtk::sur_chargement), this);
-  g_signal_connect(m_vue, "web-process-terminated", G_CALLBACK(&VueWebGtk::sur_fin_processus), this);
+  g_signal_connect(m_vue, "decide-policy", G_CALLBACK(&VueWebGtk::surPolitique), this);
+  g_signal_connect(m_vue, "load-changed", G_CALLBACK(&VueWebGtk::surChargement), this);
+  g_signal_connect(m_vue, "web-process-terminated", G_CALLBACK(&VueWebGtk::surFinProcessus), this);
 
   m_fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_fenetre), m_config.titre.c_str());
@@ -115,14 +115,14 @@ bool VueWebGtk::construire(std::string &erreur) {
   geometrie.min_height = m_config.hauteur_min;
   gtk_window_set_geometry_hints(GTK_WINDOW(m_fenetre), nullptr, &geometrie, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(m_fenetre), GTK_WIDGET(m_vue));
-  g_signal_connect(m_fenetre, "destroy", G_CALLBACK(&VueWebGtk::sur_destruction), this);
+  g_signal_connect(m_fenetre, "destroy", G_CALLBACK(&VueWebGtk::surDestruction), this);
 
-  m_signaux[0] = g_unix_signal_add(SIGTERM, &VueWebGtk::sur_signal, this);
-  m_signaux[1] = g_unix_signal_add(SIGINT, &VueWebGtk::sur_signal, this);
+  m_signaux[0] = g_unix_signal_add(SIGTERM, &VueWebGtk::surSignal, this);
+  m_signaux[1] = g_unix_signal_add(SIGINT, &VueWebGtk::surSignal, this);
   return true;
 }
 
-void VueWebGtk::vers_boucle(std::function<void()> tache) {
+void VueWebGtk::versBoucle(std::function<void()> tache) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
@@ -171,7 +171,7 @@ void VueWebGtk::quitter(int code) {
   }
 }
 
-bool VueWebGtk::adresse_autorisee(std::string_view uri) const {
+bool VueWebGtk::adresseAutorisee(std::string_view uri) const {
   const std::string origine = m_config.schema + "://" + m_config.hote;
   if (uri == origine || uri.starts_with(origine + "/") || uri.starts_with(origine + "?") ||
       uri.starts_with(origine + "#"))
@@ -180,7 +180,7 @@ bool VueWebGtk::adresse_autorisee(std::string_view uri) const {
   return uri.starts_with("about:") || uri.starts_with("blob:" + origine + "/");
 }
 
-void VueWebGtk::sur_requete(WebKitURISchemeRequest *requete, gpointer p) {
+void VueWebGtk::surRequete(WebKitURISchemeRequest *requete, gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   const std::string origine = self->m_config.schema + "://" + self->m_config.hote;
   const std::string_view uri = webkit_uri_scheme_request_get_uri(requete);
@@ -210,8 +210,8 @@ void VueWebGtk::sur_requete(WebKitURISchemeRequest *requete, gpointer p) {
   g_bytes_unref(octets);
 }
 
-gboolean VueWebGtk::sur_message(WebKitUserContentManager *, JSCValue *valeur, WebKitScriptMessageReply *reponse,
-                                gpointer p) {
+gboolean VueWebGtk::surMessage(WebKitUserContentManager *, JSCValue *valeur, WebKitScriptMessageReply *reponse,
+                               gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   JSCContext *contexte = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valeur)));
   webkit_script_message_reply_ref(reponse);
@@ -232,8 +232,8 @@ gboolean VueWebGtk::sur_message(WebKitUserContentManager *, JSCValue *valeur, We
   return TRUE;
 }
 
-gboolean VueWebGtk::sur_politique(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
-                                  gpointer p) {
+gboolean VueWebGtk::surPolitique(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                                 gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -243,7 +243,7 @@ gboolean VueWebGtk::sur_politique(WebKitWebView *, WebKitPolicyDecision *decisio
     WebKitNavigationAction *action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar *uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!uri || !self->adresse_autorisee(uri)) {
+    if (!uri || !self->adresseAutorisee(uri)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -258,32 +258,32 @@ gboolean VueWebGtk::sur_politique(WebKitWebView *, WebKitPolicyDecision *decisio
   return FALSE;
 }
 
-void VueWebGtk::sur_chargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer p) {
+void VueWebGtk::surChargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   if (evenement == WEBKIT_LOAD_FINISHED && self->m_config.page_chargee) self->m_config.page_chargee();
 }
 
-void VueWebGtk::sur_fin_processus(WebKitWebView *vue, WebKitWebProcessTerminationReason raison, gpointer p) {
+void VueWebGtk::surFinProcessus(WebKitWebView *vue, WebKitWebProcessTerminationReason raison, gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   std::fprintf(stderr, "KORVAL : processus de la page terminé (raison %d)\n", static_cast<int>(raison));
   // A crashed page leaves an empty window; reload it, but not forever.
   if (self->m_relances++ < 3) webkit_web_view_reload(vue);
 }
 
-void VueWebGtk::sur_destruction(GtkWidget *, gpointer p) {
+void VueWebGtk::surDestruction(GtkWidget *, gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   self->m_fenetre = nullptr;
   self->quitter(self->m_code);
 }
 
-gboolean VueWebGtk::sur_signal(gpointer p) {
+gboolean VueWebGtk::surSignal(gpointer p) {
   static_cast<VueWebGtk *>(p)->quitter(0);
   return G_SOURCE_CONTINUE;
 }
 
 } // namespace
 
-std::unique_ptr<VueWeb> creer_vue_web(Configuration configuration, std::string &erreur) {
+std::unique_ptr<VueWeb> creerVueWeb(Configuration configuration, std::string &erreur) {
   auto vue = std::make_unique<VueWebGtk>(std::move(configuration));
   if (!vue->construire(erreur)) return nullptr;
   return vue;

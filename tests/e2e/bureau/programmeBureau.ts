@@ -62,6 +62,8 @@ export async function executerDansLaFenetre(maison: Maison, script: string, gard
     env: {
       PATH: process.env.PATH,
       DISPLAY: display,
+      // xvfb-run's display asks for its cookie; a private Xvfb started here does not.
+      ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
       HOME: maison.home,
       XDG_DATA_HOME: maison.donnees,
       // Font and shader caches are shared by the runs: rebuilding them each time only costs time.

@@ -1,12 +1,13 @@
 // The record cycle on each of the five modules through the real application: new form with
 // its defaults, save, edit (version and journal), delete from the sheet and by selection.
-import { beforeAll, describe, expect, it } from 'vitest';
+// Each scenario starts on a fresh signed-in page and makes the records it needs.
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { moduleParId } from '../../../client/model/catalogue';
 import { dateDuJour } from '../../../client/model/dates';
 import { capturer } from '../outils/navigateur';
 import { environnementNavigateur } from '../outils/environnement';
-import { creerProprietaireViaEcran, nouvellePage, ORDINATEUR } from '../outils/application';
+import { ORDINATEUR, pageConnectee } from '../outils/application';
 import {
   attendreMessage,
   compteur,
@@ -20,9 +21,8 @@ import {
 
 const env = environnementNavigateur();
 let page: Page;
-beforeAll(async () => {
-  page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
-  await creerProprietaireViaEcran(page);
+beforeEach(async () => {
+  page = await pageConnectee(env.navigateur, env.serveur.url, ORDINATEUR);
 });
 
 const champ = (moduleId: string, cle: string) => page.locator(`#champ-${moduleId}-${cle}`);
@@ -54,6 +54,17 @@ const CAS: [string, string, Record<string, string>, [string, string]][] = [
 describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisies, [cleModifiee, nouvelleValeur]) => {
   const module = moduleParId(moduleId);
 
+  /** The first record of the module, through its form; the list shows it. */
+  const creerParFormulaire = async () => {
+    await ouvrirModule(page, moduleId);
+    await page.getByRole('button', { name: 'Créer le premier élément' }).click();
+    await expect.poll(() => champ(moduleId, module.champs[0]!.cle).inputValue()).not.toBe('');
+    for (const [cle, valeur] of Object.entries(saisies)) await champ(moduleId, cle).fill(valeur);
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await attendreMessage(page, 'Enregistrement créé avec succès.');
+    await expect.poll(() => ligne(page).count()).toBe(1);
+  };
+
   it('crée une fiche avec les valeurs par défaut', async () => {
     await ouvrirModule(page, moduleId);
     await page.getByText(`Aucun élément enregistré dans ${module.nom}.`).waitFor();
@@ -84,6 +95,7 @@ describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisi
   });
 
   it('modifie la fiche : la version monte et le journal note MODIFICATION', async () => {
+    await creerParFormulaire();
     await page.getByRole('button', { name: 'Modifier', exact: true }).click();
     await page.getByRole('heading', { name: `Modifier — ${module.objetCentral}` }).waitFor();
     await champ(moduleId, cleModifiee).fill(nouvelleValeur);
@@ -101,6 +113,7 @@ describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisi
   });
 
   it('supprime une fiche depuis la fiche détaillée, puis trois par la sélection', async () => {
+    await creerParFormulaire();
     await insererFiches(
       page,
       module.table,

@@ -1,19 +1,20 @@
 // The record form in the real application: drafts across a reload, the two unsaved-changes
 // windows, refused values, quick creation of a patient, the date input typed and picked, and
-// the grouped number input.
-import { beforeAll, describe, expect, it } from 'vitest';
+// the grouped number input. Each scenario starts on a fresh signed-in page and brings the form
+// to where it begins.
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { capturer } from '../outils/navigateur';
 import { environnementNavigateur } from '../outils/environnement';
-import { creerProprietaireViaEcran, nouvellePage, ORDINATEUR, TELEPHONE } from '../outils/application';
+import { ORDINATEUR, pageConnectee, TELEPHONE } from '../outils/application';
 import { attendreMessage, lireJournal, lireTable, ouvrirModule } from './outils';
 
 const env = environnementNavigateur();
 let page: Page;
-beforeAll(async () => {
-  page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
-  await creerProprietaireViaEcran(page);
-});
+const surOrdinateur = () =>
+  beforeEach(async () => {
+    page = await pageConnectee(env.navigateur, env.serveur.url, ORDINATEUR);
+  });
 
 const champ = (p: Page, moduleId: string, cle: string) => p.locator(`#champ-${moduleId}-${cle}`);
 const erreurDe = (p: Page, _moduleId: string, cle: string) => p.locator(`[data-cle="${cle}"] .korval-champ-erreur`);
@@ -26,7 +27,17 @@ const nouveau = async (p: Page, objet: string) => {
   await p.getByRole('heading', { name: `Enregistrer — ${objet}` }).waitFor();
 };
 
+/** A new patient form with a name typed (kept in the draft), and more fields if given. */
+async function patientEnCours(autres: Record<string, string> = {}): Promise<void> {
+  await ouvrirModule(page, 'module1');
+  await nouveau(page, 'Dossier patient');
+  await champ(page, 'module1', 'nom_complet').fill('Grâce Loemba');
+  for (const [cle, valeur] of Object.entries(autres)) await champ(page, 'module1', cle).fill(valeur);
+}
+
 describe('brouillon et modifications non enregistrées', () => {
+  surOrdinateur();
+
   it('le brouillon survit au rechargement de la page', async () => {
     await ouvrirModule(page, 'module1');
     await nouveau(page, 'Dossier patient');
@@ -39,6 +50,7 @@ describe('brouillon et modifications non enregistrées', () => {
   });
 
   it('la garde de l’application puis la fenêtre du formulaire protègent la saisie', async () => {
+    await patientEnCours();
     await champ(page, 'module1', 'telephone').fill('+242 06');
     await page
       .getByRole('navigation', { name: 'Navigation principale' })
@@ -69,6 +81,7 @@ describe('brouillon et modifications non enregistrées', () => {
   });
 
   it('« Enregistrer » de la fenêtre de sortie montre les erreurs et garde le formulaire ouvert', async () => {
+    await patientEnCours({ telephone: '+242 06' });
     await champ(page, 'module1', 'nom_complet').fill('');
     await page.getByRole('button', { name: 'Annuler', exact: true }).click();
     await page
@@ -92,6 +105,8 @@ describe('brouillon et modifications non enregistrées', () => {
 });
 
 describe('valeurs refusées', () => {
+  surOrdinateur();
+
   it('une quantité négative et un champ vide sont refusés, le formulaire garde ses valeurs', async () => {
     await ouvrirModule(page, 'module4');
     await nouveau(page, 'Produit médical');
@@ -126,6 +141,8 @@ describe('valeurs refusées', () => {
 });
 
 describe('création rapide', () => {
+  surOrdinateur();
+
   it('crée un patient depuis une consultation et le sélectionne', async () => {
     await ouvrirModule(page, 'module2');
     await nouveau(page, 'Consultation');
@@ -159,6 +176,11 @@ describe('création rapide', () => {
 describe('saisie de date', () => {
   const date = () => champ(page, 'module2', 'date_consult');
   const erreur = () => erreurDe(page, 'module2', 'date_consult');
+  surOrdinateur();
+  beforeEach(async () => {
+    await ouvrirModule(page, 'module2');
+    await nouveau(page, 'Consultation');
+  });
 
   it.each([
     ['31022026', '31/02/2026', "La date 31/02/2026 n'existe pas dans le calendrier."],
@@ -256,6 +278,8 @@ describe('saisie de date', () => {
 });
 
 describe('entraînement', () => {
+  surOrdinateur();
+
   it('« S’entraîner sur ce formulaire » passe le module en formation : fiches isolées, sans journal', async () => {
     await ouvrirModule(page, 'module3');
     await nouveau(page, 'Rendez-vous');
@@ -278,8 +302,7 @@ describe('entraînement', () => {
 
 describe('formulaire sur téléphone', () => {
   it('barre contextuelle, colonnes demi-largeur et pas de ligne d’aide', async () => {
-    const tel = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
-    await creerProprietaireViaEcran(tel);
+    const tel = await pageConnectee(env.navigateur, env.serveur.url, TELEPHONE);
     await ouvrirModule(tel, 'module2', true);
     await tel.getByRole('button', { name: 'Créer le premier élément' }).click();
     await expect

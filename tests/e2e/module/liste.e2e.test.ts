@@ -1,20 +1,14 @@
 // The list of the module screen in the real application: search, status filter and
 // indicators with the examples rule, sorts, the phone list with its total row, and the
-// reader and operator restrictions.
-import { beforeAll, describe, expect, it } from 'vitest';
+// reader and operator restrictions. Each scenario starts on a fresh signed-in page with the
+// records it reads.
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { exemplesDuModule, moduleParId } from '../../../client/model/catalogue';
 import { dateDuJour } from '../../../client/model/dates';
 import { capturer } from '../outils/navigateur';
 import { environnementNavigateur } from '../outils/environnement';
-import {
-  creerProprietaireViaEcran,
-  deverrouiller,
-  nouvellePage,
-  ORDINATEUR,
-  TELEPHONE,
-  verrouiller,
-} from '../outils/application';
+import { deverrouiller, ORDINATEUR, pageConnectee, TELEPHONE, verrouiller } from '../outils/application';
 import { ajouterCompte, attendreMessage, compteur, insererFiches, ligne, ouvrirModule, rouvrirModule } from './outils';
 
 const env = environnementNavigateur();
@@ -35,9 +29,8 @@ const colonne = (page: Page, index: number) =>
 
 describe('liste sur ordinateur', () => {
   let page: Page;
-  beforeAll(async () => {
-    page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
-    await creerProprietaireViaEcran(page);
+  beforeEach(async () => {
+    page = await pageConnectee(env.navigateur, env.serveur.url, ORDINATEUR);
     await insererFiches(page, pharmacie.table, exemplesPharmacie());
     await insererFiches(page, caisse.table, [
       { numero_recu: 'REC-A', date_facture: '01/12/2025', montant_total: 30000, statut: 'Payée' },
@@ -96,6 +89,33 @@ describe('liste sur ordinateur', () => {
     await expect.poll(() => page.getByRole('button', { name: 'Prix unitaire [Z-A]' }).count()).toBe(1);
   });
 
+  it('revient à la même position de la liste après une fiche et après un autre module', async () => {
+    const articles = Array.from({ length: 60 }, (_, i) => ({
+      code_produit: `PRD-2026-5${String(i).padStart(2, '0')}`,
+      designation: `Article ${i}`,
+      statut: 'Actif',
+    }));
+    await insererFiches(page, pharmacie.table, articles);
+    await rouvrirModule(page, 'module4');
+    await expect.poll(() => compteur(page).textContent()).toBe('63 éléments');
+    const cadre = page.locator('.korval-liste-cadre');
+    const position = () => cadre.evaluate((el) => el.scrollTop);
+    await cadre.evaluate((el) => el.scrollTo(0, 900));
+    await expect.poll(position).toBe(900);
+    // A row fully in view, so that clicking it does not scroll the frame.
+    const id = await cadre.evaluate((el) => {
+      const haut = el.getBoundingClientRect().top + 60;
+      const rangee = [...el.querySelectorAll('tbody tr[data-id]')].find((r) => r.getBoundingClientRect().top > haut);
+      return rangee!.getAttribute('data-id')!;
+    });
+    await page.locator(`tr[data-id="${id}"]`).getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByText(/^Version \d+$/).waitFor();
+    await page.getByRole('button', { name: 'Retour à la liste' }).click();
+    await expect.poll(position).toBe(900);
+    await rouvrirModule(page, 'module4');
+    await expect.poll(position).toBe(900);
+  });
+
   it('trie les dates par année, mois puis jour et les montants vides comme zéro', async () => {
     await ouvrirModule(page, 'module5');
     await page.getByRole('button', { name: 'Date', exact: true }).click();
@@ -107,8 +127,7 @@ describe('liste sur ordinateur', () => {
 
 describe('liste sur téléphone', () => {
   it('pharmacie : colonnes courtes, ligne de total et feuille d’actions', async () => {
-    const page = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
-    await creerProprietaireViaEcran(page);
+    const page = await pageConnectee(env.navigateur, env.serveur.url, TELEPHONE);
     await insererFiches(page, pharmacie.table, exemplesPharmacie());
     await ouvrirModule(page, 'module4', true);
     await expect
@@ -139,9 +158,8 @@ describe('liste sur téléphone', () => {
 
 describe('rôles', () => {
   let page: Page;
-  beforeAll(async () => {
-    page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
-    await creerProprietaireViaEcran(page);
+  beforeEach(async () => {
+    page = await pageConnectee(env.navigateur, env.serveur.url, ORDINATEUR);
     await ajouterCompte(page, 'lecteur1', 'lecteur', '246810');
     await ajouterCompte(page, 'operateur1', 'operateur', '135790');
     await insererFiches(page, moduleParId('module1').table, [

@@ -1,6 +1,7 @@
 // Shared steps of the browser scenarios that go through the application's own screens:
-// a fresh page, the first-start owner set-up, unlocking, waiting for the dashboard.
-import type { Browser, Page } from 'playwright-core';
+// a fresh page, the first-start owner set-up, a page already signed in, unlocking, waiting for
+// the dashboard.
+import type { Browser, BrowserContext, Page } from 'playwright-core';
 
 export const PIN_TEST = '123456';
 
@@ -51,6 +52,56 @@ export async function saisirPin(page: Page, pin: string, identifiant?: string): 
 export async function deverrouiller(page: Page, pin: string = PIN_TEST, identifiant?: string): Promise<void> {
   await saisirPin(page, pin, identifiant);
   await attendreTableauDeBord(page);
+}
+
+type EtatStockage = Awaited<ReturnType<BrowserContext['storageState']>>;
+interface Installation {
+  stockage: EtatStockage;
+  session: string;
+}
+const installations = new Map<string, Promise<Installation>>();
+
+// The owner is created through the set-up screen once per file; each scenario then starts from
+// a copy of what that left in the browser (database and local storage), signed in as a reload
+// in the same tab would find it.
+function installation(navigateur: Browser, url: string): Promise<Installation> {
+  let promesse = installations.get(url);
+  if (!promesse) {
+    promesse = (async () => {
+      const contexte = await navigateur.newContext({ viewport: ORDINATEUR, locale: 'fr-FR' });
+      try {
+        const page = await contexte.newPage();
+        await page.goto(url);
+        await creerProprietaireViaEcran(page);
+        const session = await page.evaluate(() => sessionStorage.getItem('korval-session-uid'));
+        if (!session) throw new Error('pas de session après l’installation');
+        return { stockage: await contexte.storageState({ indexedDB: true }), session };
+      } finally {
+        await contexte.close();
+      }
+    })();
+    // A failed set-up is tried again by the next scenario rather than failing all of them.
+    promesse.catch(() => installations.delete(url));
+    installations.set(url, promesse);
+  }
+  return promesse;
+}
+
+/** A new page in its own context, on the dashboard of a device whose owner ("proprietaire",
+ *  PIN_TEST) is signed in. */
+export async function pageConnectee(navigateur: Browser, url: string, taille: Taille = ORDINATEUR): Promise<Page> {
+  const { stockage, session } = await installation(navigateur, url);
+  const contexte = await navigateur.newContext({ viewport: taille, locale: 'fr-FR', storageState: stockage });
+  await contexte.addInitScript((uid: string) => {
+    // Only at the tab's first load: a lock or a sign-out stays what it is across reloads.
+    if (sessionStorage.getItem('korval-e2e-session-posee')) return;
+    sessionStorage.setItem('korval-e2e-session-posee', '1');
+    sessionStorage.setItem('korval-session-uid', uid);
+  }, session);
+  const page = await contexte.newPage();
+  await page.goto(url);
+  await attendreTableauDeBord(page);
+  return page;
 }
 
 export async function verrouiller(page: Page): Promise<void> {

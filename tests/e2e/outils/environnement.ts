@@ -1,25 +1,27 @@
-// One Chromium and one server of the built application per scenario file, started before
-// its first test and stopped after its last.
-import { afterAll, beforeAll } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { lancerChromium } from './navigateur';
-import { demarrerServeurStatique, type ServeurStatique } from './serveurStatique';
+// What a scenario file works with: the run's shared Chromium (started once by miseEnPlace.ts)
+// and the server of the built application. Every context a scenario opens is closed after it,
+// so a failure leaves no page, dialog or database behind for the next scenario.
+import { afterAll, afterEach, beforeAll, inject } from 'vitest';
+import { chromium, type Browser } from 'playwright-core';
 
 export interface EnvironnementNavigateur {
   navigateur: Browser;
-  serveur: ServeurStatique;
+  serveur: { url: string };
 }
 
-/** Registers the start and stop hooks; the members are set once the first hook has run. */
+/** Registers the connection and clean-up hooks; the members are set once the first hook has run. */
 export function environnementNavigateur(): EnvironnementNavigateur {
   const env = {} as EnvironnementNavigateur;
   beforeAll(async () => {
-    env.serveur = await demarrerServeurStatique();
-    env.navigateur = await lancerChromium();
+    env.serveur = { url: inject('urlApplication') };
+    env.navigateur = await chromium.connect(inject('adresseNavigateur'));
+  });
+  afterEach(async () => {
+    await Promise.all(env.navigateur.contexts().map((c) => c.close()));
   });
   afterAll(async () => {
+    // A connected browser only disconnects: the shared Chromium stays for the other files.
     await env.navigateur?.close();
-    await env.serveur?.fermer();
   });
   return env;
 }

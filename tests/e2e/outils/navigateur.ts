@@ -1,6 +1,6 @@
-// Debian's Chromium driven by playwright-core. The flags keep it off the network (this machine
+// Debian's Chromium driven by playwright-core (the shared one is started by miseEnPlace.ts). The flags keep it off the network (this machine
 // has none) and make it start as root in a fresh profile.
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,13 +16,6 @@ export const ARGS_CHROMIUM = [
   '--disable-sync',
   '--disable-dev-shm-usage',
 ];
-
-export async function lancerChromium(): Promise<Browser> {
-  return chromium.launch({
-    executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-    args: ARGS_CHROMIUM,
-  });
-}
 
 /** A persistent profile, for scenarios that must find their IndexedDB again after a restart. */
 export async function lancerChromiumPersistant(

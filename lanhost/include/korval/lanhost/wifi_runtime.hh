@@ -54,7 +54,7 @@ public:
   WifiRuntime(const WifiRuntime &) = delete;
   WifiRuntime &operator=(const WifiRuntime &) = delete;
 
-  // The product wires the embedded table here (korval::actifs::lire_actif); taken at each start.
+  // The product wires the embedded table here (korval::actifs::lireActif); taken at each start.
   void definir_source_actifs(SourceActifs source);
 
   std::int64_t maintenant() const;

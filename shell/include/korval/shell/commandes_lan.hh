@@ -1,6 +1,5 @@
 // The six LAN commands and the one WifiRuntime they share, created (stopped) before the
-// window opens. When the program is built without the LAN host each command answers
-// MESSAGE_HOTE_LAN_ABSENT instead, with the same argument declarations.
+// window opens. The LAN host's headers stay out of here, so only the glue links it.
 #pragma once
 #include <memory>
 
@@ -8,18 +7,15 @@
 
 namespace korval::shell {
 
-inline constexpr const char *MESSAGE_HOTE_LAN_ABSENT = "Partage Wi-Fi local indisponible dans cette version.";
-
 class ModuleLan {
 public:
-  ModuleLan();  // creates the WifiRuntime when the LAN host is built in
+  ModuleLan();  // creates the WifiRuntime, stopped, serving the embedded asset table
   ~ModuleLan(); // stops the LAN host and waits for its threads
   ModuleLan(const ModuleLan &) = delete;
   ModuleLan &operator=(const ModuleLan &) = delete;
 
-  bool disponible() const;
   // The module must outlive the table's calls.
-  void enregistrer_commandes(TableCommandes &table);
+  void enregistrerCommandes(TableCommandes &table);
 
 private:
   struct Etat;

@@ -14,7 +14,7 @@ namespace korval::shell {
 
 class Executeur {
 public:
-  explicit Executeur(std::size_t nb_threads);
+  explicit Executeur(std::size_t nbThreads);
   ~Executeur();
   Executeur(const Executeur &) = delete;
   Executeur &operator=(const Executeur &) = delete;

@@ -29,16 +29,16 @@ inline constexpr const char *URL_PAGE = "korval://app/index.html";
 inline constexpr const char *CANAL_PONT = "korval";
 
 // Content-security policy of the window, sent with every asset-scheme response.
-std::string politique_securite_fenetre();
+std::string politiqueSecuriteFenetre();
 
 // Injected at document start in the top frame: defines window.__KORVAL_NATIF__.invoquer
 // (nom, args) → Promise over the message channel; rejections are Error(French text).
-std::string script_pont();
+std::string scriptPont();
 
 // Where the web view keeps the page's persistent data (IndexedDB, local storage):
 // {LOCALAPPDATA} on Windows, else {XDG_DATA_HOME} or {HOME}/.local/share, else the temporary
 // folder; then KORVAL/com.korval.santelia.
-std::filesystem::path dossier_donnees_utilisateur(const LireVariable &lire);
+std::filesystem::path dossierDonneesUtilisateur(const LireVariable &lire);
 
 struct ReponseActif {
   int statut = 200;
@@ -50,6 +50,6 @@ struct ReponseActif {
 // Answer of the asset scheme for a request path ("/index.html", "/assets/x.js"): the
 // embedded file, the page itself for "/" and for extension-less application routes, 404
 // otherwise. Every answer carries the security policy and no-sniff headers.
-ReponseActif servir_actif(std::string_view chemin);
+ReponseActif servirActif(std::string_view chemin);
 
 } // namespace korval::shell

@@ -10,11 +10,11 @@ namespace korval::shell {
 // nettoyerNomFichier: every character (a whole UTF-8 sequence counts as one) other than an
 // ASCII letter or digit, a space, "_", "-" or "." becomes "_"; then spaces are trimmed at
 // both ends, then dots. Returns `defaut` when nothing is left or ".." remains anywhere.
-std::string nettoyer_nom_fichier(std::string_view texte, std::string_view defaut);
+std::string nettoyerNomFichier(std::string_view texte, std::string_view defaut);
 
 // Standard alphabet ("+", "/"). Space, tab, LF, FF and CR are skipped; decoding stops at the
 // first "="; leftover bits that do not make a byte are dropped. nullopt when any other
 // character appears before the first "=".
-std::optional<std::string> decoder_base64(std::string_view texte);
+std::optional<std::string> decoderBase64(std::string_view texte);
 
 } // namespace korval::shell

@@ -14,17 +14,17 @@ namespace korval::shell {
 
 class Pont {
 public:
-  using Repondre = std::function<void(std::string reponse_json)>;
+  using Repondre = std::function<void(std::string reponseJson)>;
   // Queues a task onto the event-loop thread; callable from any thread.
   using VersBoucle = std::function<void(std::function<void()>)>;
 
   // The table must outlive the bridge and stay unchanged while calls are in flight.
-  Pont(const TableCommandes &table, Executeur &executeur, VersBoucle vers_boucle);
+  Pont(const TableCommandes &table, Executeur &executeur, VersBoucle versBoucle);
 
   // Called on the event-loop thread. `repondre` is called exactly once, on that thread.
   void recevoir(std::string_view message, Repondre repondre);
 
-  static std::string reponse_json(const ResultatCommande &resultat);
+  static std::string reponseJson(const ResultatCommande &resultat);
 
 private:
   const TableCommandes &m_table;

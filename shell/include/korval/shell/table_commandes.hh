@@ -25,9 +25,9 @@ struct ResultatCommande {
 };
 
 enum class TypeArgument {
-  texte,
-  booleen,
-  port, // integer 0–65535
+  Texte,
+  Booleen,
+  Port, // integer 0–65535
 };
 
 struct DeclarationArgument {

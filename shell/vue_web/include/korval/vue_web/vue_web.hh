@@ -48,7 +48,7 @@ public:
   virtual ~VueWeb() = default;
 
   // Queues a task on the event-loop thread; callable from any thread.
-  virtual void vers_boucle(std::function<void()> tache) = 0;
+  virtual void versBoucle(std::function<void()> tache) = 0;
 
   // Runs `corps` as the body of an async function in the page and hands back its result as
   // JSON (ok) or the exception's text (not ok), on the event-loop thread.
@@ -61,6 +61,6 @@ public:
 };
 
 // The platform's backend. nullptr, with `erreur` set, when it cannot start (no display...).
-std::unique_ptr<VueWeb> creer_vue_web(Configuration configuration, std::string &erreur);
+std::unique_ptr<VueWeb> creerVueWeb(Configuration configuration, std::string &erreur);
 
 } // namespace korval::vue_web

@@ -38,7 +38,7 @@ std::string compresser(const std::string &octets) {
   return sortie;
 }
 
-std::string litteral_c(const std::string &texte) {
+std::string litteralC(const std::string &texte) {
   std::string s = "\"";
   for (char c : texte) {
     if (c == '"' || c == '\\') s += '\\';
@@ -76,8 +76,8 @@ int main(int argc, char **argv) {
         cc << static_cast<unsigned>(static_cast<unsigned char>(compresse[k])) << ",";
       }
       cc << "\n};\n";
-      entrees << "    {" << litteral_c(fichiers[i].first) << ", "
-              << litteral_c(korval::actifs::type_mime_par_extension(fichiers[i].first)) << ", d" << i << ", "
+      entrees << "    {" << litteralC(fichiers[i].first) << ", "
+              << litteralC(korval::actifs::typeMimeParExtension(fichiers[i].first)) << ", d" << i << ", "
               << compresse.size() << "u, " << octets.size() << "u},\n";
     }
     if (fichiers.empty()) {

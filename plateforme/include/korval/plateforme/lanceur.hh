@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace korval::shell {
+namespace korval::plateforme {
 
 class Lanceur {
 public:
@@ -18,6 +18,6 @@ public:
 };
 
 // xdg-open on Linux; `cmd /C start "" "{cible}"` without a console window on Windows.
-std::unique_ptr<Lanceur> lanceur_systeme();
+std::unique_ptr<Lanceur> lanceurSysteme();
 
-} // namespace korval::shell
+} // namespace korval::plateforme

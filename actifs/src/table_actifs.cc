@@ -16,7 +16,7 @@ using detail::EntreeActif;
 using detail::ENTREES_ACTIFS;
 using detail::NB_ENTREES_ACTIFS;
 
-std::optional<Actif> lire_actif(std::string_view chemin) {
+std::optional<Actif> lireActif(std::string_view chemin) {
   const EntreeActif *debut = ENTREES_ACTIFS;
   const EntreeActif *fin = ENTREES_ACTIFS + NB_ENTREES_ACTIFS;
   const EntreeActif *it = std::lower_bound(
@@ -35,7 +35,7 @@ std::optional<Actif> lire_actif(std::string_view chemin) {
   return actif;
 }
 
-std::vector<std::string> chemins_actifs() {
+std::vector<std::string> cheminsActifs() {
   std::vector<std::string> chemins;
   chemins.reserve(NB_ENTREES_ACTIFS);
   for (std::size_t i = 0; i < NB_ENTREES_ACTIFS; ++i) chemins.emplace_back(ENTREES_ACTIFS[i].chemin);

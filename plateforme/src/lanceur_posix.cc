@@ -1,7 +1,7 @@
 // Linux: xdg-open started with posix_spawnp, the target as its single argument. Its output
 // goes to /dev/null (the shell's own stdout is not the handler's), and a detached thread
 // reaps it so no zombie is left behind while the command itself returns at once.
-#include "korval/shell/lanceur.hh"
+#include "korval/plateforme/lanceur.hh"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,7 +12,7 @@
 
 extern char **environ;
 
-namespace korval::shell {
+namespace korval::plateforme {
 namespace {
 
 class LanceurXdg final : public Lanceur {
@@ -41,6 +41,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<Lanceur> lanceur_systeme() { return std::make_unique<LanceurXdg>(); }
+std::unique_ptr<Lanceur> lanceurSysteme() { return std::make_unique<LanceurXdg>(); }
 
-} // namespace korval::shell
+} // namespace korval::plateforme

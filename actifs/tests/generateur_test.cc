@@ -9,19 +9,19 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
-using korval::actifs::chemins_actifs;
-using korval::actifs::lire_actif;
+using korval::actifs::cheminsActifs;
+using korval::actifs::lireActif;
 
 namespace {
-std::string lire_fichier(const fs::path &p) {
+std::string lireFichier(const fs::path &p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 } // namespace
 
 TEST(GenerateurTableActifs, CheminsTriesDuDossier) {
-  EXPECT_EQ(chemins_actifs(), (std::vector<std::string>{"assets/app-XYZ.JS", "icones/menu ouvert.svg", "index.html",
-                                                        "medias/logos/logo.png", "vide.txt"}));
+  EXPECT_EQ(cheminsActifs(), (std::vector<std::string>{"assets/app-XYZ.JS", "icones/menu ouvert.svg", "index.html",
+                                                       "medias/logos/logo.png", "vide.txt"}));
 }
 
 TEST(GenerateurTableActifs, OctetsEtTypes) {
@@ -33,16 +33,16 @@ TEST(GenerateurTableActifs, OctetsEtTypes) {
       {"vide.txt", "application/octet-stream"},
   };
   for (const auto &[chemin, type] : attendus) {
-    auto actif = lire_actif(chemin);
+    auto actif = lireActif(chemin);
     ASSERT_TRUE(actif) << chemin;
-    EXPECT_EQ(actif->contenu, lire_fichier(fs::path(KORVAL_DIST_ESSAI) / chemin)) << chemin;
+    EXPECT_EQ(actif->contenu, lireFichier(fs::path(KORVAL_DIST_ESSAI) / chemin)) << chemin;
     EXPECT_EQ(actif->type_mime, type) << chemin;
   }
-  EXPECT_EQ(lire_actif("medias/logos/logo.png")->contenu.size(), 3008u);
-  EXPECT_TRUE(lire_actif("vide.txt")->contenu.empty());
+  EXPECT_EQ(lireActif("medias/logos/logo.png")->contenu.size(), 3008u);
+  EXPECT_TRUE(lireActif("vide.txt")->contenu.empty());
 }
 
 TEST(GenerateurTableActifs, RechercheExacte) {
   for (const char *absent : {"assets/app-xyz.js", "INDEX.HTML", "/index.html", "index.htm", "icones", "medias/", "zzz"})
-    EXPECT_FALSE(lire_actif(absent)) << absent;
+    EXPECT_FALSE(lireActif(absent)) << absent;
 }

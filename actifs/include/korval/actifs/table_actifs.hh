@@ -15,12 +15,12 @@ struct Actif {
 };
 
 // The entry at that path, decompressed; nullopt when the table has no such entry.
-std::optional<Actif> lire_actif(std::string_view chemin);
+std::optional<Actif> lireActif(std::string_view chemin);
 
 // Every path of the table, in table order.
-std::vector<std::string> chemins_actifs();
+std::vector<std::string> cheminsActifs();
 
 // MIME type from the file name's extension (case-insensitive), "application/octet-stream" otherwise.
-std::string type_mime_par_extension(std::string_view nom_fichier);
+std::string typeMimeParExtension(std::string_view nomFichier);
 
 } // namespace korval::actifs

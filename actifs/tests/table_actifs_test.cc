@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <regex>
 
-using korval::actifs::chemins_actifs;
-using korval::actifs::lire_actif;
-using korval::actifs::type_mime_par_extension;
+using korval::actifs::cheminsActifs;
+using korval::actifs::lireActif;
+using korval::actifs::typeMimeParExtension;
 
 struct CasMime {
   const char *nom;
@@ -16,7 +16,7 @@ struct CasMime {
 
 class TypeMime : public ::testing::TestWithParam<CasMime> {};
 
-TEST_P(TypeMime, SelonExtension) { EXPECT_EQ(type_mime_par_extension(GetParam().nom), GetParam().type); }
+TEST_P(TypeMime, SelonExtension) { EXPECT_EQ(typeMimeParExtension(GetParam().nom), GetParam().type); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TypeMime,
@@ -33,13 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CasMime{"js", "application/octet-stream"}, CasMime{"", "application/octet-stream"}));
 
 TEST(TableActifs, CheminAbsentOuMalFormeNExistePas) {
-  EXPECT_FALSE(lire_actif("absent.html"));
-  EXPECT_FALSE(lire_actif("/index.html"));
-  EXPECT_FALSE(lire_actif(""));
+  EXPECT_FALSE(lireActif("absent.html"));
+  EXPECT_FALSE(lireActif("/index.html"));
+  EXPECT_FALSE(lireActif(""));
 }
 
 TEST(TableActifs, CheminsTriesSansBarreInitiale) {
-  const auto chemins = chemins_actifs();
+  const auto chemins = cheminsActifs();
   EXPECT_TRUE(std::is_sorted(chemins.begin(), chemins.end()));
   for (const auto &c : chemins) EXPECT_NE(c.front(), '/') << c;
 }
@@ -47,19 +47,19 @@ TEST(TableActifs, CheminsTriesSansBarreInitiale) {
 // The product's table is the web build: when there is one, the page is in it, every entry
 // decompresses with the type its name calls for, and what the page loads is in the table too.
 TEST(TableActifs, ContientLaPageEtCeQuElleCharge) {
-  const auto chemins = chemins_actifs();
+  const auto chemins = cheminsActifs();
   if (chemins.empty()) GTEST_SKIP() << "table d'actifs vide (pas de construction web)";
   for (const auto &chemin : chemins) {
-    auto actif = lire_actif(chemin);
+    auto actif = lireActif(chemin);
     ASSERT_TRUE(actif) << chemin;
-    EXPECT_EQ(actif->type_mime, type_mime_par_extension(chemin)) << chemin;
+    EXPECT_EQ(actif->type_mime, typeMimeParExtension(chemin)) << chemin;
   }
-  auto index = lire_actif("index.html");
+  auto index = lireActif("index.html");
   ASSERT_TRUE(index);
   EXPECT_NE(index->contenu.find("<title>KORVAL Santelia Pro"), std::string::npos);
   const std::regex reference(R"#((?:src|href)="(?:\./)?([^"#?:]+)")#");
   int nb = 0;
   for (std::sregex_iterator it(index->contenu.begin(), index->contenu.end(), reference), fin; it != fin; ++it, ++nb)
-    EXPECT_TRUE(lire_actif((*it)[1].str())) << (*it)[1].str();
+    EXPECT_TRUE(lireActif((*it)[1].str())) << (*it)[1].str();
   EXPECT_GT(nb, 0);
 }

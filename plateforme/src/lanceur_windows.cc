@@ -4,16 +4,16 @@
 // no control character, and no %NAME% naming a defined variable (cmd expands those even
 // inside quotes; percent-encoded links like %20 are left alone because no such variable
 // exists). Not built on Linux; kept with the other platform code for the Windows build.
-#include "korval/shell/lanceur.hh"
+#include "korval/plateforme/lanceur.hh"
 
 #include <windows.h>
 
 #include <string>
 
-namespace korval::shell {
+namespace korval::plateforme {
 namespace {
 
-std::wstring en_utf16(const std::string &texte) {
+std::wstring enUtf16(const std::string &texte) {
   if (texte.empty()) return {};
   const int n =
       MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texte.data(), static_cast<int>(texte.size()), nullptr, 0);
@@ -23,7 +23,7 @@ std::wstring en_utf16(const std::string &texte) {
   return large;
 }
 
-std::string texte_erreur(DWORD code) {
+std::string texteErreur(DWORD code) {
   char *tampon = nullptr;
   const DWORD n =
       FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -34,14 +34,14 @@ std::string texte_erreur(DWORD code) {
   return texte;
 }
 
-bool variable_definie(const std::wstring &nom) {
+bool variableDefinie(const std::wstring &nom) {
   if (nom.empty()) return false;
   wchar_t tampon[2];
   SetLastError(ERROR_SUCCESS);
   return GetEnvironmentVariableW(nom.c_str(), tampon, 2) > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
-bool sans_danger_pour_cmd(const std::wstring &cible) {
+bool sansDangerPourCmd(const std::wstring &cible) {
   if (cible.empty()) return false;
   for (wchar_t c : cible)
     if (c == L'"' || c < 0x20) return false;
@@ -49,7 +49,7 @@ bool sans_danger_pour_cmd(const std::wstring &cible) {
   for (std::size_t i = 0; i < cible.size(); ++i) {
     if (cible[i] != L'%') continue;
     for (std::size_t j = cible.find(L'%', i + 1); j != std::wstring::npos; j = cible.find(L'%', j + 1))
-      if (variable_definie(cible.substr(i + 1, j - i - 1))) return false;
+      if (variableDefinie(cible.substr(i + 1, j - i - 1))) return false;
   }
   return true;
 }
@@ -57,11 +57,11 @@ bool sans_danger_pour_cmd(const std::wstring &cible) {
 class LanceurCmd final : public Lanceur {
 public:
   std::optional<std::string> ouvrir(const std::string &cible) override {
-    const std::wstring large = en_utf16(cible);
-    if (!sans_danger_pour_cmd(large)) return std::string("cible refusée");
+    const std::wstring large = enUtf16(cible);
+    if (!sansDangerPourCmd(large)) return std::string("cible refusée");
     wchar_t systeme[MAX_PATH];
     const UINT n = GetSystemDirectoryW(systeme, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return texte_erreur(GetLastError());
+    if (n == 0 || n >= MAX_PATH) return texteErreur(GetLastError());
     const std::wstring cmd = std::wstring(systeme) + L"\\cmd.exe";
     std::wstring ligne = L"cmd /C start \"\" \"" + large + L"\"";
     STARTUPINFOW demarrage{};
@@ -69,7 +69,7 @@ public:
     PROCESS_INFORMATION processus{};
     if (!CreateProcessW(cmd.c_str(), ligne.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                         &demarrage, &processus))
-      return texte_erreur(GetLastError());
+      return texteErreur(GetLastError());
     CloseHandle(processus.hThread);
     CloseHandle(processus.hProcess);
     return std::nullopt;
@@ -78,6 +78,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<Lanceur> lanceur_systeme() { return std::make_unique<LanceurCmd>(); }
+std::unique_ptr<Lanceur> lanceurSysteme() { return std::make_unique<LanceurCmd>(); }
 
-} // namespace korval::shell
+} // namespace korval::plateforme

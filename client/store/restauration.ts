@@ -1,0 +1,116 @@
+// Writes that come from elsewhere: a restore replaces whole tables, received deletion markers
+// delete the records they name. Table by table: a failure stops where it is, what was written
+// stays, and no journal entry is added for it.
+import { MODULES, estTableModule } from '../model/catalogue';
+import { suivreEcriture } from './copiesTables';
+import { ajouterJournal } from './journal';
+import { ecrireStructure, structureSurDefauts } from './parametres';
+import { ouvrirBase } from './base';
+import { CLE_TOMBSTONES, commeListeTombstones, fusionnerListeTombstones } from './tombstones';
+import { dansTransaction, ecrireListeTombstones, enTexte, lireListeTombstones } from './transaction';
+import type { Structure, Tombstone } from './types';
+
+export async function lireTombstones(): Promise<Tombstone[]> {
+  const db = await ouvrirBase();
+  const enregistrement = (await db.get('meta', CLE_TOMBSTONES)) as { valeur?: unknown } | undefined;
+  return commeListeTombstones(enregistrement?.valeur);
+}
+
+/** Merges the entries into the stored list (replace in place, else append, keep the last
+ *  2000) and returns the stored list. */
+export async function fusionnerTombstones(liste: readonly unknown[]): Promise<Tombstone[]> {
+  return dansTransaction(['meta'], async (tx) => {
+    const fusion = fusionnerListeTombstones(await lireListeTombstones(tx), Array.isArray(liste) ? liste : []);
+    await ecrireListeTombstones(tx, fusion);
+    return fusion;
+  });
+}
+
+/**
+ * Received tombstones delete the local records they name (whatever their version), then the
+ * whole list is merged. Table by table: a failure stops here, what was done stays, and no
+ * journal entry is written. Returns the number of records deleted.
+ */
+export async function appliquerTombstones(liste: readonly unknown[], utilisateur: string): Promise<number> {
+  if (!Array.isArray(liste) || liste.length === 0) return 0;
+  const parTable = new Map<string, string[]>();
+  for (const t of liste as unknown[]) {
+    if (typeof t !== 'object' || t === null) continue;
+    const { table, id } = t as Partial<Tombstone>;
+    const texteId = enTexte(id);
+    if (!estTableModule(table) || !texteId) continue;
+    const ids = parTable.get(table) ?? [];
+    ids.push(texteId);
+    parTable.set(table, ids);
+  }
+  let supprimes = 0;
+  for (const [table, ids] of parTable) {
+    supprimes += await suivreEcriture(
+      table,
+      dansTransaction([table], async (tx) => {
+        const magasin = tx.objectStore(table);
+        let n = 0;
+        for (const id of new Set(ids)) {
+          if ((await magasin.getKey(id)) === undefined) continue;
+          await magasin.delete(id);
+          n++;
+        }
+        return n;
+      }),
+    );
+  }
+  await fusionnerTombstones(liste);
+  if (supprimes > 0) await ajouterJournal(utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${supprimes}`);
+  return supprimes;
+}
+
+export interface ResultatRestauration {
+  tablesRestaurees: number;
+  lignesRestaurees: number;
+  /** The restored settings laid over their defaults, or null when the data held none. */
+  structure: Structure | null;
+}
+
+/**
+ * Replaces each module table present in the data (an array of records under its name) by
+ * those records as they are. Each table is cleared and rewritten in one transaction, so a
+ * record that cannot be stored leaves that table as it was; the operation then stops and
+ * rejects, earlier tables stay restored and no journal entry is written.
+ */
+export async function restaurerTables(
+  donnees: Record<string, unknown>,
+  utilisateur: string,
+): Promise<ResultatRestauration> {
+  const source: Record<string, unknown> = typeof donnees === 'object' && donnees !== null ? donnees : {};
+  let tablesRestaurees = 0;
+  let lignesRestaurees = 0;
+  for (const module of MODULES) {
+    const lignes = source[module.table];
+    if (!Array.isArray(lignes)) continue;
+    await suivreEcriture(
+      module.table,
+      dansTransaction([module.table], async (tx) => {
+        const magasin = tx.objectStore(module.table);
+        await magasin.clear();
+        // One at a time: put() throws synchronously on a record without id, which would leave
+        // the earlier requests' rejections unobserved in a Promise.all.
+        for (const ligne of lignes) await magasin.put(ligne);
+      }),
+    );
+    tablesRestaurees++;
+    lignesRestaurees += lignes.length;
+  }
+  let structure: Structure | null = null;
+  const brute = source.structure;
+  if (typeof brute === 'object' && brute !== null && !Array.isArray(brute)) {
+    await ecrireStructure(brute as Structure);
+    structure = structureSurDefauts(brute);
+  }
+  await ajouterJournal(
+    utilisateur,
+    'RESTAURATION_SAUVEGARDE',
+    'base_locale',
+    `tables=${tablesRestaurees};lignes=${lignesRestaurees}`,
+  );
+  return { tablesRestaurees, lignesRestaurees, structure };
+}

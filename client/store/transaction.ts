@@ -1,0 +1,48 @@
+// What every writer of module tables shares: the module-table check and one read-write
+// transaction that commits or rolls back as a whole, with the tombstone list read and written
+// inside it.
+import type { IDBPDatabase, IDBPTransaction } from 'idb';
+import { estTableModule } from '../model/catalogue';
+import { ouvrirBase } from './base';
+import { CLE_TOMBSTONES, commeListeTombstones } from './tombstones';
+import type { Tombstone } from './types';
+
+export type Transaction = IDBPTransaction<unknown, string[], 'readwrite'>;
+
+export function exigerTableModule(table: string): void {
+  if (!estTableModule(table)) throw new Error(`Table inconnue : ${String(table)}`);
+}
+
+export const enTexte = (v: unknown): string => (v === undefined || v === null ? '' : String(v));
+
+/**
+ * Runs `travail` in one read-write transaction and resolves once it has committed. Any
+ * failure (a refused request or an exception in between) aborts the whole transaction, so
+ * nothing written by `travail` stays, and the promise rejects.
+ */
+export async function dansTransaction<T>(tables: string[], travail: (tx: Transaction) => Promise<T>): Promise<T> {
+  const db: IDBPDatabase = await ouvrirBase();
+  const tx = db.transaction(tables, 'readwrite');
+  tx.done.catch(() => {}); // observed below; avoids an unhandled rejection while travail runs
+  try {
+    const resultat = await travail(tx);
+    await tx.done;
+    return resultat;
+  } catch (erreur) {
+    try {
+      tx.abort();
+    } catch {
+      /* already finished or aborted */
+    }
+    throw erreur;
+  }
+}
+
+export async function lireListeTombstones(tx: Transaction): Promise<Tombstone[]> {
+  const enregistrement = (await tx.objectStore('meta').get(CLE_TOMBSTONES)) as { valeur?: unknown } | undefined;
+  return commeListeTombstones(enregistrement?.valeur);
+}
+
+export async function ecrireListeTombstones(tx: Transaction, liste: Tombstone[]): Promise<void> {
+  await tx.objectStore('meta').put({ cle: CLE_TOMBSTONES, valeur: liste });
+}
