@@ -5,19 +5,13 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { moduleParId } from '../../../client/model/catalogue';
 import { questionsEvaluation } from '../../../client/training/evaluation';
 import { capturer } from '../outils/navigateur';
 import { environnementNavigateur } from '../outils/environnement';
-import {
-  attendreTableauDeBord,
-  creerProprietaireViaEcran,
-  nouvellePage,
-  ORDINATEUR,
-  TELEPHONE,
-} from '../outils/application';
+import { attendreTableauDeBord, ORDINATEUR, pageConnectee, TELEPHONE, type Taille } from '../outils/application';
 import { attendreMessage, insererFiches, ligne, lireTable } from '../module/outils';
 
 const env = environnementNavigateur();
@@ -25,11 +19,22 @@ const dossier = mkdtempSync(join(tmpdir(), 'korval-formation-'));
 let page: Page;
 let apprenant: string;
 
-beforeAll(async () => {
-  page = await nouvellePage(env.navigateur, env.serveur.url, ORDINATEUR);
-  await creerProprietaireViaEcran(page);
+/** Each scenario starts signed in on its own device, with these training results stored. */
+async function demarrer(taille: Taille = ORDINATEUR, reussis: string[] = []): Promise<void> {
+  page = await pageConnectee(env.navigateur, env.serveur.url, taille);
   apprenant = (await lireTable<{ nom_complet: string }>(page, 'comptes'))[0]!.nom_complet;
-});
+  const lignes = reussis.map((m) => ({
+    id: `${apprenant}::${m}`,
+    apprenant_id: apprenant,
+    module_id: m,
+    etat: 'reussi',
+    note: 16,
+    date_reussite: '02/03/2026',
+    date_delivrance: '05/03/2026',
+    reference: `CERT-SNT-${m.toUpperCase()}-8009`,
+  }));
+  if (lignes.length) await insererFiches(page, 'formation', lignes, false);
+}
 
 const navigation = () => page.getByRole('navigation', { name: 'Navigation principale' });
 const carte = (moduleId: string) => page.getByRole('article', { name: moduleParId(moduleId).nom });
@@ -80,6 +85,7 @@ async function telecharger(bouton: string): Promise<{ nom: string; texte: string
 
 describe('mode formation', () => {
   it('les fiches d’entraînement restent isolées et ne comptent pas au tableau de bord', async () => {
+    await demarrer();
     await ouvrirFormation();
     await expect
       .poll(() => page.locator('.korval-formation-progression').textContent())
@@ -117,6 +123,8 @@ describe('mode formation', () => {
 
 describe('évaluation', () => {
   it('quatre réponses : rien n’est noté ; cinq justes : réussi ; puis 8/20 garde 20', async () => {
+    await demarrer();
+    await ouvrirFormation();
     await ouvrirModuleEtEvaluer('module1');
     await repondre('module1', 5, 4);
     await page.getByRole('button', { name: 'Corriger et noter (/20)' }).click();
@@ -164,41 +172,32 @@ async function ouvrirModuleEtEvaluer(moduleId: string): Promise<void> {
 
 describe('certificat et diplôme', () => {
   it('le certificat montre son aperçu et se télécharge en PDF A4 d’une page', async () => {
-    const [resultat] = await lireTable<{ reference: string; date_reussite: string }>(page, 'formation');
+    await demarrer(ORDINATEUR, ['module1']);
+    await ouvrirFormation();
     await carte('module1').getByRole('button', { name: 'Certificat officiel' }).click();
     const fenetre = page.getByRole('dialog', { name: 'Certificat de réussite KORVAL' });
     await fenetre.waitFor();
     await expect
       .poll(() => fenetre.getByTestId('apercu-titre').textContent())
       .toContain(
-        `KORVAL certifie que ${apprenant} a réussi le module « Patients et dossiers » de KORVAL Santelia Pro avec la note vérifiée de 20/20.`,
+        `KORVAL certifie que ${apprenant} a réussi le module « Patients et dossiers » de KORVAL Santelia Pro avec la note vérifiée de 16/20.`,
       );
     await capturerEcran(page, 'formation-certificat-1366');
 
     const { nom, texte, info } = await telecharger('Télécharger en PDF officiel');
-    expect(nom).toBe(`Certificat-KORVAL-${resultat!.reference}.pdf`);
+    expect(nom).toBe('Certificat-KORVAL-CERT-SNT-MODULE1-8009.pdf');
     expect(info).toMatch(/^Pages:\s+1$/m);
     expect(info).toMatch(/\(A4\)/);
-    expect(texte).toContain('(seuil requis : 14/20)');
-    expect(texte).toContain(`Réussite : ${resultat!.date_reussite}`);
-    expect(texte).toContain(`Réf. ${resultat!.reference} · Page 1 / 1`);
+    expect(texte).toContain('avec la note vérifiée de 16/20 (seuil requis : 14/20).');
+    expect(texte).toContain('Réussite : 02/03/2026 Délivré le : 05/03/2026');
+    expect(texte).toContain('Réf. CERT-SNT-MODULE1-8009 · Page 1 / 1');
     await expect.poll(() => fenetre.locator('.korval-message').textContent()).toBe(`Fichier « ${nom} » téléchargé.`);
     await fenetre.getByRole('button', { name: 'Fermer', exact: true }).click();
     await expect.poll(() => fenetre.count()).toBe(0);
   });
 
   it('le diplôme n’apparaît qu’avec les cinq modules réussis ; chaque ouverture a sa référence', async () => {
-    expect(await page.getByText('Diplôme officiel KORVAL de fin de formation acquis').count()).toBe(0);
-    const reussis = ['module2', 'module3', 'module4'].map((m) => ({
-      id: `${apprenant}::${m}`,
-      apprenant_id: apprenant,
-      module_id: m,
-      etat: 'reussi',
-      note: 16,
-      reference: `CERT-SNT-${m.toUpperCase()}-0001`,
-    }));
-    await insererFiches(page, 'formation', reussis, false);
-    await totalTableauDeBord();
+    await demarrer(ORDINATEUR, ['module1', 'module2', 'module3', 'module4']);
     await ouvrirFormation();
     await expect.poll(() => carte('module4').locator('.korval-badge').textContent()).toBe('Réussi');
     expect(await page.getByText('Diplôme officiel KORVAL de fin de formation acquis').count()).toBe(0);
@@ -234,26 +233,8 @@ describe('certificat et diplôme', () => {
   });
 
   it('téléphone : l’écran, puis le certificat, que le retour referme', async () => {
-    const telephone = await nouvellePage(env.navigateur, env.serveur.url, TELEPHONE);
-    await creerProprietaireViaEcran(telephone);
-    const nom = (await lireTable<{ nom_complet: string }>(telephone, 'comptes'))[0]!.nom_complet;
-    await insererFiches(
-      telephone,
-      'formation',
-      [
-        {
-          id: `${nom}::module2`,
-          apprenant_id: nom,
-          module_id: 'module2',
-          etat: 'reussi',
-          note: 16,
-          date_reussite: '02/03/2026',
-          date_delivrance: '02/03/2026',
-          reference: 'CERT-SNT-MODULE2-8009',
-        },
-      ],
-      false,
-    );
+    await demarrer(TELEPHONE, ['module2']);
+    const telephone = page;
     await telephone.getByRole('button', { name: 'Plus', exact: true }).click();
     await telephone.getByRole('region', { name: 'Plus' }).getByRole('button', { name: 'Formation' }).click();
     await telephone.getByRole('heading', { name: 'Formation officielle — KORVAL Santelia Pro' }).waitFor();
@@ -262,13 +243,12 @@ describe('certificat et diplôme', () => {
     const consultations = telephone.getByRole('article', { name: moduleParId('module2').nom });
     await consultations.getByRole('button', { name: 'Certificat officiel' }).click();
     const fenetre = telephone.getByRole('dialog', { name: 'Certificat de réussite KORVAL' });
-    await fenetre.getByText('Réf. : CERT-SNT-MODULE2-8009').waitFor();
+    await fenetre.getByText('CERT-SNT-MODULE2-8009').first().waitFor();
     await capturerEcran(telephone, 'formation-certificat-telephone');
     await telephone.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await expect.poll(() => fenetre.count()).toBe(0);
     expect(await telephone.getByRole('heading', { name: 'Formation officielle — KORVAL Santelia Pro' }).count()).toBe(
       1,
     );
-    await telephone.context().close();
   });
 });
