@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { moduleParId } from '../model/catalogue';
-import { enregistrerFiche, fermerBase, lireFiches, ouvrirBase, NOM_BASE } from '../store';
+import { depotPrincipal, enregistrerFiche, fermerBase, lireFiches, ouvrirBase, NOM_BASE } from '../store';
 import { noterEvaluation, questionsEvaluation, type ResultatFormation } from './evaluation';
 import { compterFichesFormation, ecrireResultat, lireProgression, TABLE_FORMATION } from './progression';
 
@@ -93,9 +93,11 @@ describe('fiches d’entraînement', () => {
     await enregistrerFiche(moduleParId('module4').table, { designation: 'Fictif' }, 'u', true);
 
     expect(await compterFichesFormation()).toEqual({ module1: 2, module2: 0, module3: 0, module4: 1, module5: 0 });
-    // The store's whole-table read returns every record; each reader filters on the flag.
-    const fiches = await lireFiches(patients);
-    expect(fiches).toHaveLength(3);
-    expect(fiches.filter((f) => f.est_formation !== true).map((f) => f.nom_complet)).toEqual(['Réel']);
+    // The dashboard's count path leaves them out; the store's whole-table read keeps them all.
+    expect(await depotPrincipal.compter()).toEqual({
+      ok: true,
+      compteurs: { module1: 1, module2: 0, module3: 0, module4: 0, module5: 0 },
+    });
+    expect(await lireFiches(patients)).toHaveLength(3);
   });
 });

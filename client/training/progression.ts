@@ -2,7 +2,7 @@
 // store (one row per learner and module), and the count of training records per module.
 // The learner is known by full name: two accounts with the same name share their rows.
 import { MODULES } from '../model/catalogue';
-import { lireFiches, ouvrirBase } from '../store';
+import { lireVue, ouvrirBase } from '../store';
 import type { ResultatConnu, ResultatFormation } from './evaluation';
 
 export const TABLE_FORMATION = 'formation';
@@ -40,8 +40,7 @@ export async function ecrireResultat(ligne: ResultatFormation): Promise<void> {
 export async function compterFichesFormation(): Promise<Record<string, number>> {
   const comptes: Record<string, number> = {};
   for (const module of MODULES) {
-    const fiches = await lireFiches(module.table);
-    comptes[module.id] = fiches.filter((f) => f.est_formation === true).length;
+    comptes[module.id] = (await lireVue(module.table, true)).fiches.length;
   }
   return comptes;
 }
