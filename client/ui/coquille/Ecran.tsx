@@ -9,6 +9,7 @@ import { Journal } from '../ecrans/Journal';
 import { EcranAVenir } from '../ecrans/EcranAVenir';
 import { EcranEquipe } from '../equipe/EcranEquipe';
 import { EcranParametres } from '../parametres/EcranParametres';
+import { EcranFormation } from '../formation/EcranFormation';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -28,6 +29,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <EcranEquipe key={cle} />;
     case 'apropos':
       return <APropos key={cle} />;
+    case 'formation':
+      return <EcranFormation key={cle} />;
     default:
       return <EcranAVenir key={cle} ecran={nav.ecran} />;
   }
