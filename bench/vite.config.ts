@@ -13,6 +13,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2020',
     chunkSizeWarningLimit: 4000,
+    // Readable names in the profiles the benchmarks take.
+    minify: false,
     rollupOptions: {
       input: {
         index: fileURLToPath(new URL('./harnais/index.html', import.meta.url)),

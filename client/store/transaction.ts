@@ -4,7 +4,7 @@
 import type { IDBPDatabase, IDBPTransaction } from 'idb';
 import { estTableModule } from '../model/catalogue';
 import { ouvrirBase } from './base';
-import { CLE_TOMBSTONES, commeListeTombstones } from './tombstones';
+import { CLE_INDEX_TOMBSTONES, CLE_TOMBSTONES, commeListeTombstones, indexNomme, indexTombstones } from './tombstones';
 import type { Tombstone } from './types';
 
 export type Transaction = IDBPTransaction<unknown, string[], 'readwrite'>;
@@ -43,6 +43,23 @@ export async function lireListeTombstones(tx: Transaction): Promise<Tombstone[]>
   return commeListeTombstones(enregistrement?.valeur);
 }
 
+/** Every write of the list goes through here, so its index always matches it. */
 export async function ecrireListeTombstones(tx: Transaction, liste: Tombstone[]): Promise<void> {
-  await tx.objectStore('meta').put({ cle: CLE_TOMBSTONES, valeur: liste });
+  const meta = tx.objectStore('meta');
+  await Promise.all([
+    meta.put({ cle: CLE_INDEX_TOMBSTONES, valeur: indexTombstones(liste) }),
+    meta.put({ cle: CLE_TOMBSTONES, valeur: liste }),
+  ]);
+}
+
+/**
+ * Whether the list may hold a marker of that record: false only when the index says it does
+ * not. A database written before the index existed (a list but no index) answers true, and
+ * the list is then read as before.
+ */
+export async function peutAvoirTombstone(tx: Transaction, table: string, id: string): Promise<boolean> {
+  const meta = tx.objectStore('meta');
+  const index = (await meta.get(CLE_INDEX_TOMBSTONES)) as { valeur?: unknown } | undefined;
+  if (typeof index?.valeur === 'string') return indexNomme(index.valeur, table, id);
+  return (await meta.getKey(CLE_TOMBSTONES)) !== undefined;
 }
