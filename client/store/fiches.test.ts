@@ -86,11 +86,12 @@ describe('enregistrerFiche', () => {
   });
 
   // A save reads the marker list only when the index beside it names the record; a list
-  // written before the index existed is still read, and the index appears with its next write.
+  // written before the index existed gets its index at the first save.
   it.each([
     ['marqueur reçu, index à jour', 'recu', true, ['autre']],
     ['marqueur d’un autre enregistrement', 'autre', true, ['recu']],
     ['liste sans index (base plus ancienne)', 'recu', false, ['autre']],
+    ['liste sans index, autre enregistrement', 'autre', false, ['recu']],
     ['id qui contient un saut de ligne', 'recu\n["patients_dossiers","autre"]', true, ['recu', 'autre']],
   ])('marqueurs et index : %s', async (_cas, idEnregistre, avecIndex, restants) => {
     await fusionnerTombstones([

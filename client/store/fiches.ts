@@ -16,7 +16,7 @@ import {
   enTexte,
   exigerTableModule,
   lireListeTombstones,
-  peutAvoirTombstone,
+  aUnTombstone,
 } from './transaction';
 import type { Tombstone } from './types';
 
@@ -68,7 +68,7 @@ export async function enregistrerFiche(
 
     if (!formation) {
       // The list is read (2 000 objects at most) only when the index names this record.
-      if (await peutAvoirTombstone(tx, table, id)) {
+      if (await aUnTombstone(tx, table, id)) {
         const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
         if (reste) await ecrireListeTombstones(tx, reste);
       }

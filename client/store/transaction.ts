@@ -53,13 +53,15 @@ export async function ecrireListeTombstones(tx: Transaction, liste: Tombstone[])
 }
 
 /**
- * Whether the list may hold a marker of that record: false only when the index says it does
- * not. A database written before the index existed (a list but no index) answers true, and
- * the list is then read as before.
+ * Whether the list holds a marker of that record, read from the index. A database written
+ * before the index existed (a list but no index) has its index written here, once, from the
+ * list.
  */
-export async function peutAvoirTombstone(tx: Transaction, table: string, id: string): Promise<boolean> {
+export async function aUnTombstone(tx: Transaction, table: string, id: string): Promise<boolean> {
   const meta = tx.objectStore('meta');
   const index = (await meta.get(CLE_INDEX_TOMBSTONES)) as { valeur?: unknown } | undefined;
   if (typeof index?.valeur === 'string') return indexNomme(index.valeur, table, id);
-  return (await meta.getKey(CLE_TOMBSTONES)) !== undefined;
+  const texte = indexTombstones(await lireListeTombstones(tx));
+  await meta.put({ cle: CLE_INDEX_TOMBSTONES, valeur: texte });
+  return indexNomme(texte, table, id);
 }
