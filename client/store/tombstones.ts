@@ -7,6 +7,7 @@ export const MAX_TOMBSTONES = 2000;
 /** Beside the list, written with it: the (table, id) keys of its entries as one text, so that a
  *  save can learn whether its record has a marker without reading 2 000 objects back. */
 export const CLE_INDEX_TOMBSTONES = 'tombstones_cles';
+export const CLE_VERSION_TOMBSTONES = 'tombstones_version';
 
 const cle = (t: Tombstone) => `${t.table}|${t.id}`;
 
