@@ -30,6 +30,8 @@ import {
   RAISON_MANUELLE,
 } from './session/inactivite';
 import { pageDeLHoteWifi } from './session/modeAppareil';
+import { modifierEtatEquipe } from '../team/etatEquipe';
+import { demarrerCoordinationWifi } from '../team/serveurWifi';
 
 type Phase =
   | { etat: 'chargement' }
@@ -59,11 +61,16 @@ export function Application() {
       setPhase({ etat: 'rejoindre' });
       return;
     }
-    (async () => {
+    void (async () => {
       try {
         const comptes = await lireComptes();
         const situation = situationDemarrage(comptes, lireIdSession());
-        setStructure(await lireStructure());
+        const structureLue = await lireStructure();
+        setStructure(structureLue);
+        // The LAN host may already run (the web view reloaded): its cycle resumes at once and
+        // keeps running behind the lock screen.
+        modifierEtatEquipe({ structure: structureLue });
+        void demarrerCoordinationWifi();
         if (situation.etat === 'installation') setPhase({ etat: 'initialisation' });
         else if (situation.etat === 'connecte') {
           adopterCompte(situation.compte);
@@ -132,6 +139,7 @@ export function Application() {
       <Coquille
         compte={phase.compte}
         structure={structure}
+        definirStructure={setStructure}
         affichage={affichage}
         verrouiller={() => void verrouiller(RAISON_MANUELLE)}
       />

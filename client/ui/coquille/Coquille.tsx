@@ -3,6 +3,7 @@
 // state changes only through the pure transitions of navigation/navigation.ts.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { choisirDepot, droitsDuRole, type Compteurs } from '../../store';
+import { demanderCycleWifi, surChangementsTires } from '../../team/serveurWifi';
 import type { Compte, Structure } from '../../store/types';
 import { ajusterTitre } from '../affichage/ajustementTitre';
 import { appliquerTheme, lireTheme, themeOppose, type Theme } from '../affichage/theme';
@@ -21,6 +22,9 @@ import {
   type EtatNavigation,
 } from '../navigation/navigation';
 import { registreEcrans } from '../navigation/registre';
+import { lireConflits, viderConflits } from '../../sync';
+import { FenetreConflits } from '../conflits/FenetreConflits';
+import { CLASSE_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../parametres/DialogueSauvegarde';
 import { Ecran } from './Ecran';
 import { EnTete } from './EnTete';
 import { BarreContextuelle, BarreInferieure, BarreLaterale, TiroirModules, TiroirPlus } from './Navigation';
@@ -28,13 +32,14 @@ import { BarreContextuelle, BarreInferieure, BarreLaterale, TiroirModules, Tiroi
 interface Proprietes {
   compte: Compte;
   structure: Structure;
+  definirStructure: (structure: Structure) => void;
   affichage: Affichage;
   verrouiller: () => void;
 }
 
 export type { Compteurs };
 
-export function Coquille({ compte, structure, affichage, verrouiller }: Proprietes) {
+export function Coquille({ compte, structure, definirStructure, affichage, verrouiller }: Proprietes) {
   const droits = useMemo(() => droitsDuRole(compte.role), [compte.role]);
   const secondaire = false;
   const [nav, setNav] = useState<EtatNavigation>(ETAT_INITIAL);
@@ -81,20 +86,25 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
     });
   }, [compte.id]);
 
+  // Changes pulled from the LAN host change the dashboard's counts.
+  useEffect(() => surChangementsTires(() => void recompter()), [recompter]);
+
   // Arrival on a screen: recount on the dashboard, start at the top.
   useEffect(() => {
     if (nav.ecran === 'accueil') void recompter();
     window.scrollTo(0, 0);
-  }, [nav.visite, recompter]);
+  }, [nav.ecran, nav.visite, recompter]);
 
   useEffect(() => {
     const surRetour = () => {
       const etape = etapeRetour(navRef.current, {
         calendrier: document.querySelector('.korval-cal-popover') !== null,
-        sauvegarde: false,
-        conflits: false,
+        sauvegarde: document.querySelector(`.${CLASSE_DIALOGUE_SAUVEGARDE}`) !== null,
+        conflits: lireConflits().length > 0,
       });
       if (etape === 'calendrier') return void window.dispatchEvent(new Event('korval-back-cal'));
+      if (etape === 'sauvegarde') return void window.dispatchEvent(new Event(EVENEMENT_RETOUR_SAUVEGARDE));
+      if (etape === 'conflits') return viderConflits();
       if (etape === 'garde') return changer(continuerSaisie);
       if (etape === 'tiroirs') return changer(fermerTiroirs);
       if (etape === 'module') {
@@ -120,13 +130,18 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
       formation,
       definirFormation: setFormation,
       structure,
+      definirStructure,
       telephone: affichage.telephone,
       ouvrirEcran,
       ouvrirModule,
       retour,
       signalerSousVue: (sousVue: SousVueModule) => changer((n) => (n.sousVue === sousVue ? n : { ...n, sousVue })),
       signalerModifie: (modifie: boolean) => changer((n) => (n.modifie === modifie ? n : { ...n, modifie })),
-      rafraichirCompteurs: () => void recompter(),
+      // A change on the principal's screens also reaches the LAN host at once when it runs.
+      rafraichirCompteurs: () => {
+        void recompter();
+        demanderCycleWifi();
+      },
     }),
     [
       compte,
@@ -134,6 +149,7 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
       secondaire,
       formation,
       structure,
+      definirStructure,
       affichage.telephone,
       ouvrirEcran,
       ouvrirModule,
@@ -226,6 +242,7 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
             onPlus={() => changer((n) => basculerTiroir(n, 'plus'))}
           />
         )}
+        <FenetreConflits utilisateur={compte.identifiant} onResolu={() => void recompter()} />
         {nav.enAttente && (
           <Dialogue
             nom="Quitter le formulaire en cours"

@@ -7,6 +7,9 @@ import { Aide } from '../ecrans/Aide';
 import { APropos } from '../ecrans/APropos';
 import { Journal } from '../ecrans/Journal';
 import { EcranAVenir } from '../ecrans/EcranAVenir';
+import { EcranEquipe } from '../equipe/EcranEquipe';
+import { EcranParametres } from '../parametres/EcranParametres';
+import { EcranFormation } from '../formation/EcranFormation';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -16,12 +19,18 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <Accueil key={cle} compteurs={compteurs} />;
     case 'module':
       return <EcranModule key={`module-${nav.moduleId}`} moduleId={nav.moduleId} />;
+    case 'parametres':
+      return <EcranParametres key={cle} />;
     case 'journal':
       return <Journal key={cle} />;
     case 'aide':
       return <Aide key={cle} />;
+    case 'equipe':
+      return <EcranEquipe key={cle} />;
     case 'apropos':
       return <APropos key={cle} />;
+    case 'formation':
+      return <EcranFormation key={cle} />;
     default:
       return <EcranAVenir key={cle} ecran={nav.ecran} />;
   }

@@ -1,0 +1,95 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { baseVierge } from '../store/baseDeTest';
+import { ecrireCompte, lireComptes, lireFiche, lireJournal, type Compte } from '../store';
+import { lireEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
+import {
+  arreterCoordinationWifi,
+  basculerServeurWifi,
+  cycleTirageWifi,
+  demarrerCoordinationWifi,
+  MSG_SANS_NATIF,
+} from './serveurWifi';
+
+// Saves of records whose nom starts with "échec" fail as long as `echecs` is positive.
+const store = vi.hoisted(() => ({ echecs: 0 }));
+vi.mock('../store', async (original) => {
+  const reel = await original<typeof import('../store')>();
+  return {
+    ...reel,
+    enregistrerFiche: (table: string, fiche: Record<string, unknown>, ...reste: [string, boolean?]) => {
+      if (String(fiche.nom).startsWith('échec') && store.echecs-- > 0) return Promise.reject(new Error('disque plein'));
+      return reel.enregistrerFiche(table, fiche, ...reste);
+    },
+  };
+});
+
+const TABLE = 'patients_dossiers';
+const ajout = (id: string, nom: string) => ({ type: 'upsert', table: TABLE, record: { id, nom }, utilisateur: 'gest' });
+let tirages: unknown[];
+
+function brancher(): void {
+  (globalThis as Record<string, unknown>).__KORVAL_NATIF__ = {
+    invoquer: async (nom: string) => {
+      if (nom === 'tirer_mutations_wifi') return JSON.stringify(tirages.shift() ?? { mutations: [] });
+      if (nom === 'etat_serveur_wifi') throw new Error('hôte injoignable');
+      return JSON.stringify({ ok: true, revision: 1 });
+    },
+  };
+}
+
+beforeEach(async () => {
+  await baseVierge();
+  reinitialiserEtatEquipe();
+  arreterCoordinationWifi();
+  store.echecs = 0;
+  tirages = [];
+});
+afterEach(() => {
+  delete (globalThis as Record<string, unknown>).__KORVAL_NATIF__;
+  arreterCoordinationWifi();
+});
+
+describe('sans commandes natives', () => {
+  it('le bouton donne le message du navigateur, rien ne démarre', async () => {
+    expect(await basculerServeurWifi()).toEqual({ ok: false, message: MSG_SANS_NATIF });
+    expect(lireEtatEquipe().wifi.actif).toBe(false);
+  });
+
+  it('un état illisible au démarrage vaut arrêté', async () => {
+    brancher();
+    await demarrerCoordinationWifi();
+    expect(lireEtatEquipe().wifi).toMatchObject({ actif: false, port: 47820, url_base: '' });
+  });
+});
+
+describe('cycle qui échoue en cours de lot', () => {
+  it('ce qui n’a pas pu être appliqué l’est au cycle suivant, dans l’ordre', async () => {
+    brancher();
+    const compte = { id: 'c', identifiant: 'c', actif: true, premier_acces: false } as Compte;
+    tirages = [
+      {
+        mutations: [ajout('a', 'premier'), ajout('b', 'échec une fois'), ajout('c', 'troisième')],
+        comptes_maj: [compte],
+      },
+      { mutations: [ajout('d', 'quatrième')] },
+    ];
+    store.echecs = 1;
+    expect(await cycleTirageWifi()).toBe(false);
+    expect(await lireFiche(TABLE, 'c')).toBeUndefined();
+    expect(await cycleTirageWifi()).toBe(true);
+    const creations = (await lireJournal()).filter((e) => e.action === 'CREATION').map((e) => e.cible);
+    expect(creations).toEqual(['a', 'b', 'c', 'd'].map((id) => `${TABLE}:${id}`));
+    expect(await lireComptes()).toEqual([compte]);
+  });
+
+  it('un élément qui échoue toujours est abandonné après trois cycles, la suite passe', async () => {
+    brancher();
+    await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
+    tirages = [{ mutations: [ajout('a', 'échec toujours'), ajout('b', 'suivant')] }];
+    store.echecs = 100;
+    expect([await cycleTirageWifi(), await cycleTirageWifi()]).toEqual([false, false]);
+    expect(await cycleTirageWifi()).toBe(true);
+    expect(await lireFiche(TABLE, 'a')).toBeUndefined();
+    expect(await lireFiche(TABLE, 'b')).toMatchObject({ nom: 'suivant' });
+  });
+});

@@ -1,0 +1,264 @@
+// The principal's side of the LAN host: start and stop, publication of the snapshot, the
+// 2-second pull-and-apply cycle (never two at once) and device revocation. Pulled record
+// changes go through the store's save and delete in the collaborator's name; accounts and
+// invitations coming back are merged with what the principal changed meanwhile (fusion.ts).
+import { ajouterJournal, ecrireCompte, enregistrerFiche, lireComptes, supprimerFiches, type Fiche } from '../store';
+import { estTableModule } from '../model/catalogue';
+import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
+import {
+  ETAT_WIFI_ARRETE,
+  etatWifiDepuis,
+  lireEtatEquipe,
+  modifierEtatEquipe,
+  PERIODE_TIRAGE_MS,
+  PORT_WIFI_DEFAUT,
+  utilisateurJournal,
+  type SessionWifi,
+} from './etatEquipe';
+import { fusionnerInvitations, SuiviComptes } from './fusion';
+import { lienInvitation, lireInvitationsStockees, persisterInvitations } from './invitations';
+import { construirePublicationWifi } from './snapshot';
+
+export const MSG_SANS_NATIF =
+  "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
+export const MSG_ARRETE = 'Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.';
+
+export interface ResultatAction {
+  ok: boolean;
+  message: string;
+}
+
+export const suiviComptes = new SuiviComptes();
+const ecouteursApplication = new Set<() => void>();
+let occupe = false;
+let minuterie: ReturnType<typeof setInterval> | null = null;
+
+const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+function analyser(texte: unknown): Record<string, unknown> {
+  const v = typeof texte === 'string' ? JSON.parse(texte) : texte;
+  return typeof v === 'object' && v !== null ? (v as Record<string, unknown>) : {};
+}
+
+/** Called after each cycle that applied at least one pulled record change. */
+export function surChangementsTires(f: () => void): () => void {
+  ecouteursApplication.add(f);
+  return () => ecouteursApplication.delete(f);
+}
+
+/** The periodic cycle runs exactly while the host runs and the native commands exist. */
+function armerMinuterie(): void {
+  const doitTourner = lireEtatEquipe().wifi.actif && pontNatifDisponible();
+  if (doitTourner && !minuterie) minuterie = setInterval(() => void cycleTirageWifi(), PERIODE_TIRAGE_MS);
+  if (!doitTourner && minuterie) {
+    clearInterval(minuterie);
+    minuterie = null;
+  }
+}
+
+/** Start-up of the principal: invitations from the store, then the host's state. */
+export async function demarrerCoordinationWifi(): Promise<void> {
+  try {
+    const stockees = await lireInvitationsStockees();
+    if (stockees) modifierEtatEquipe({ invitations: stockees });
+  } catch {
+    /* the list stays empty in memory; the store is read again at the next snapshot */
+  }
+  if (!pontNatifDisponible()) return;
+  let wifi = { ...ETAT_WIFI_ARRETE, sessions: [] as SessionWifi[] };
+  try {
+    wifi = etatWifiDepuis(analyser(await invoquerNatif<string>('etat_serveur_wifi')));
+  } catch {
+    /* taken as stopped */
+  }
+  modifierEtatEquipe({ wifi });
+  armerMinuterie();
+}
+
+// The tables the host holds from our last publication, or null when unknown (never
+// published, stopped, or a publication failed): the next publication then carries them all.
+// Publications go out one at a time, so that the host receives them in the order built.
+let tablesDeLHote: readonly string[] | null = null;
+let publicationEnCours: Promise<unknown> = Promise.resolve();
+
+/** Benchmarks: the next publication carries every table again, as first written. */
+export function oublierTablesDeLHote(): void {
+  tablesDeLHote = null;
+}
+
+/** Builds the snapshot and hands it to the host. Rejects on a failure. */
+export function publierSnapshotWifi(): Promise<void> {
+  const publication = publicationEnCours.then(async () => {
+    const lecture = suiviComptes.lectureAvantPublication();
+    const { texte, tables } = await construirePublicationWifi(tablesDeLHote);
+    tablesDeLHote = null;
+    await invoquerNatif('maj_snapshot_wifi', { snapshotJson: texte });
+    tablesDeLHote = tables;
+    suiviComptes.publie(lecture);
+  });
+  publicationEnCours = publication.catch(() => {});
+  return publication;
+}
+
+// What a pull handed over and a failed cycle could not apply yet. The host's queue is empty
+// once pulled, so dropping this would lose accepted changes; the next cycle applies it first.
+// An element that keeps failing is given up after MAX_ESSAIS cycles so it cannot stall the rest.
+const MAX_ESSAIS = 3;
+let enSuspens: {
+  mutations: unknown[];
+  essais: number;
+  comptes_maj: unknown[] | null;
+  invitations_maj: unknown[] | null;
+} = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
+
+/** Applies one pulled change; false when the element is skipped. */
+async function appliquerMutation(brut: unknown): Promise<boolean> {
+  if (typeof brut !== 'object' || brut === null) return false;
+  const m = brut as Record<string, unknown>;
+  const utilisateur = typeof m.utilisateur === 'string' && m.utilisateur ? m.utilisateur : 'collab_wifi';
+  const table = typeof m.table === 'string' ? m.table : '';
+  // The host queues any table name; one the store does not have would fail the whole batch.
+  if (!estTableModule(table)) return false;
+  if (m.type === 'upsert' && typeof m.record === 'object' && m.record !== null) {
+    await enregistrerFiche(table, m.record as Fiche, utilisateur, false);
+    return true;
+  }
+  if (m.type === 'delete' && (typeof m.id === 'string' || typeof m.id === 'number') && String(m.id)) {
+    await supprimerFiches(table, [String(m.id)], utilisateur);
+    return true;
+  }
+  return false;
+}
+
+/** Applies the suspended changes then `nouvelles`, in order; on a failure keeps the rest. */
+async function appliquerMutations(nouvelles: unknown, compte: { appliques: number }): Promise<void> {
+  enSuspens.mutations = [...enSuspens.mutations, ...(Array.isArray(nouvelles) ? nouvelles : [])];
+  while (enSuspens.mutations.length > 0) {
+    try {
+      if (await appliquerMutation(enSuspens.mutations[0])) compte.appliques++;
+    } catch (e) {
+      if (++enSuspens.essais < MAX_ESSAIS) throw e;
+    }
+    enSuspens.mutations = enSuspens.mutations.slice(1);
+    enSuspens.essais = 0;
+  }
+}
+
+/**
+ * One pull-and-apply cycle; does nothing while another runs. Resolves true when the cycle
+ * ran to its end; a failure ends it silently (what was applied stays applied, what was not
+ * is applied by the next cycle).
+ */
+export async function cycleTirageWifi(): Promise<boolean> {
+  if (occupe) return false;
+  occupe = true;
+  const compte = { appliques: 0 };
+  try {
+    const debut = suiviComptes.debutTirage();
+    const resultat = analyser(await invoquerNatif<string>('tirer_mutations_wifi'));
+    // A newer copy of the host's lists replaces one a failed cycle left behind.
+    if (Array.isArray(resultat.comptes_maj)) enSuspens.comptes_maj = resultat.comptes_maj;
+    if (Array.isArray(resultat.invitations_maj)) enSuspens.invitations_maj = resultat.invitations_maj;
+    await appliquerMutations(resultat.mutations, compte);
+
+    const comptesMaj = enSuspens.comptes_maj;
+    const aEcrire = suiviComptes.fusionner(debut, comptesMaj, await lireComptes());
+    for (const c of aEcrire) await ecrireCompte(c);
+    enSuspens.comptes_maj = null;
+    if (comptesMaj) modifierEtatEquipe({ versionComptes: lireEtatEquipe().versionComptes + 1 });
+
+    const invitationsMaj = enSuspens.invitations_maj;
+    if (invitationsMaj) {
+      // Merged against the list as it is now, then written from memory: an invitation added
+      // on the principal while this cycle awaits is neither dropped nor written over.
+      modifierEtatEquipe({ invitations: fusionnerInvitations(lireEtatEquipe().invitations, invitationsMaj) });
+      await persisterInvitations(() => lireEtatEquipe().invitations);
+      enSuspens.invitations_maj = null;
+    }
+
+    const { wifi } = lireEtatEquipe();
+    if (wifi.actif) {
+      modifierEtatEquipe({
+        wifi: {
+          ...wifi,
+          sessions: Array.isArray(resultat.sessions) ? (resultat.sessions as SessionWifi[]) : wifi.sessions,
+          revision: typeof resultat.revision === 'number' ? resultat.revision : wifi.revision,
+        },
+      });
+    }
+    await publierSnapshotWifi();
+    return true;
+  } catch {
+    return false;
+  } finally {
+    occupe = false;
+    if (compte.appliques > 0) for (const f of [...ecouteursApplication]) f();
+  }
+}
+
+/** On-demand cycle (settings saved, a record changed on the principal) while the host runs. */
+export function demanderCycleWifi(): void {
+  if (lireEtatEquipe().wifi.actif && pontNatifDisponible()) void cycleTirageWifi();
+}
+
+/** Starts the host when stopped, stops it when running. */
+export async function basculerServeurWifi(): Promise<ResultatAction> {
+  if (!pontNatifDisponible()) return { ok: false, message: MSG_SANS_NATIF };
+  const precedent = lireEtatEquipe().wifi;
+  try {
+    if (precedent.actif) {
+      await invoquerNatif('arreter_serveur_wifi');
+      tablesDeLHote = null;
+      modifierEtatEquipe({ wifi: { ...ETAT_WIFI_ARRETE, sessions: [] } });
+      armerMinuterie();
+      await ajouterJournal(utilisateurJournal(), 'ARRET_WIFI_LOCAL', 'serveur_lan', 'arrete');
+      return { ok: true, message: MSG_ARRETE };
+    }
+    const lecture = suiviComptes.lectureAvantPublication();
+    const { texte, tables } = await construirePublicationWifi(null);
+    tablesDeLHote = null;
+    const wifi = etatWifiDepuis(
+      analyser(await invoquerNatif<string>('demarrer_serveur_wifi', { port: PORT_WIFI_DEFAUT, snapshotJson: texte })),
+    );
+    tablesDeLHote = tables;
+    suiviComptes.publie(lecture);
+    const affichee = lireEtatEquipe().invitationAffichee;
+    modifierEtatEquipe({
+      wifi,
+      invitationAffichee:
+        affichee && wifi.url_base
+          ? { ...affichee, lien_local: lienInvitation(wifi.url_base, affichee.code) }
+          : affichee,
+    });
+    armerMinuterie();
+    await ajouterJournal(utilisateurJournal(), 'DEMARRAGE_WIFI_LOCAL', wifi.url_base, 'actif');
+    return {
+      ok: true,
+      message: `Partage Wi-Fi local actif sur ${wifi.url_base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
+    };
+  } catch (e) {
+    return { ok: false, message: `Impossible de basculer le serveur Wi-Fi local : ${texteErreur(e)}` };
+  }
+}
+
+/** Ends one device's session; a failure changes nothing and says nothing. */
+export async function revoquerAppareilWifi(token: string, label: string): Promise<ResultatAction | null> {
+  try {
+    await invoquerNatif('revoquer_session_wifi', { token });
+    await ajouterJournal(utilisateurJournal(), 'REVOCATION_APPAREIL_WIFI', label, String(token).slice(0, 10));
+    const { wifi } = lireEtatEquipe();
+    modifierEtatEquipe({ wifi: { ...wifi, sessions: wifi.sessions.filter((s) => s.token !== token) } });
+    return { ok: true, message: `Appareil « ${label} » déconnecté et révoqué immédiatement.` };
+  } catch {
+    return null;
+  }
+}
+
+/** Tests only: stops the timer and forgets the busy flag. */
+export function arreterCoordinationWifi(): void {
+  if (minuterie) clearInterval(minuterie);
+  minuterie = null;
+  occupe = false;
+  tablesDeLHote = null;
+  enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
+}

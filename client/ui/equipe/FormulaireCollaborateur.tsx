@@ -1,0 +1,143 @@
+// "Créer un collaborateur & générer son invitation (15 min)". The form keeps its values on a
+// refusal; after a creation the name, identifier, password and PIN are emptied.
+import { useState } from 'preact/hooks';
+import { paysParCode } from '../../model/pays';
+import { creerCollaborateur, filtrerPin } from '../../team/collaborateurs';
+import { useContexteApplication } from '../contexte';
+import { Icone } from '../composants/Icone';
+import type { Message } from './BlocWifi';
+
+export function FormulaireCollaborateur({
+  afficher,
+  nomWifi,
+  setNomWifi,
+}: {
+  afficher: (m: Message) => void;
+  nomWifi: string;
+  setNomWifi: (v: string) => void;
+}) {
+  const { structure } = useContexteApplication();
+  const [nomComplet, setNomComplet] = useState('');
+  const [identifiant, setIdentifiant] = useState('');
+  const [motDePasse, setMotDePasse] = useState('');
+  const [pin, setPin] = useState('');
+  const [role, setRole] = useState('operateur');
+  const [telephone, setTelephone] = useState(() => `${paysParCode(structure.paysCode).indicatif} `);
+  const [etape, setEtape] = useState('');
+
+  const envoyer = async (e: Event) => {
+    e.preventDefault();
+    if (etape) return;
+    setEtape('Vérification…');
+    const r = await creerCollaborateur({ nomComplet, identifiant, motDePasse, pin, role, telephone }, setEtape);
+    setEtape('');
+    afficher({ texte: r.message, erreur: !r.ok });
+    if (r.ok) {
+      setNomComplet('');
+      setIdentifiant('');
+      setMotDePasse('');
+      setPin('');
+    }
+  };
+
+  const champ = (id: string, libelle: string, enfant: preact.ComponentChildren) => (
+    <div class="korval-champ">
+      <label for={id}>{libelle}</label>
+      {enfant}
+    </div>
+  );
+
+  return (
+    <form class="korval-carte korval-equipe-formulaire" onSubmit={envoyer} noValidate>
+      <h2 class="korval-titre-section">Créer un collaborateur & générer son invitation (15 min)</h2>
+      <div class="korval-equipe-grille">
+        {champ(
+          'collab-nom',
+          'Nom complet *',
+          <input
+            id="collab-nom"
+            value={nomComplet}
+            autoComplete="off"
+            onInput={(e) => setNomComplet(e.currentTarget.value)}
+          />,
+        )}
+        {champ(
+          'collab-identifiant',
+          'Identifiant *',
+          <input
+            id="collab-identifiant"
+            value={identifiant}
+            autoComplete="off"
+            autoCapitalize="none"
+            spellcheck={false}
+            onInput={(e) => setIdentifiant(e.currentTarget.value)}
+          />,
+        )}
+        {champ(
+          'collab-mdp',
+          'Mot de passe *',
+          <input
+            id="collab-mdp"
+            type="password"
+            placeholder="6 caractères min."
+            autoComplete="new-password"
+            value={motDePasse}
+            onInput={(e) => setMotDePasse(e.currentTarget.value)}
+          />,
+        )}
+        {champ(
+          'collab-pin',
+          'PIN (6 chiffres) *',
+          <input
+            id="collab-pin"
+            type="password"
+            inputMode="numeric"
+            autoComplete="new-password"
+            maxLength={6}
+            value={pin}
+            onInput={(e) => {
+              const filtre = filtrerPin(e.currentTarget.value);
+              e.currentTarget.value = filtre;
+              setPin(filtre);
+            }}
+          />,
+        )}
+        {champ(
+          'collab-role',
+          'Rôle',
+          <select id="collab-role" value={role} onChange={(e) => setRole(e.currentTarget.value)}>
+            <option value="gestionnaire">Gestionnaire (écriture + suppression + audit)</option>
+            <option value="operateur">Opérateur (saisie, sans suppression)</option>
+            <option value="lecteur">Lecteur (consultation seule)</option>
+          </select>,
+        )}
+        {champ(
+          'collab-whatsapp',
+          'N° WhatsApp',
+          <input
+            id="collab-whatsapp"
+            type="tel"
+            value={telephone}
+            onInput={(e) => setTelephone(e.currentTarget.value)}
+          />,
+        )}
+        {champ(
+          'collab-wifi',
+          'Nom Wi-Fi',
+          <input id="collab-wifi" value={nomWifi} onInput={(e) => setNomWifi(e.currentTarget.value)} />,
+        )}
+      </div>
+      <div class="korval-equipe-actions">
+        {etape && (
+          <span class="korval-attenue" role="status">
+            {etape}
+          </span>
+        )}
+        <button type="submit" class="korval-bouton primaire" disabled={etape !== ''} aria-busy={etape !== ''}>
+          <Icone nom="ajouter" taille={18} />
+          Créer collaborateur & invitation 15 min
+        </button>
+      </div>
+    </form>
+  );
+}
