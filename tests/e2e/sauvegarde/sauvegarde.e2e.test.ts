@@ -225,7 +225,7 @@ describe('écran Paramètres', () => {
     expect(base.majParametres).toHaveLength(3);
 
     await page
-      .getByRole('group', { name: 'Orientation par défaut des impressions et exports PDF' })
+      .locator('#param-orientation')
       .getByRole('radio', { name: 'Portrait' })
       .nth(2)
       .click();
