@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { estImageAcceptee } from './structure';
 
-
 describe('images importées', () => {
   it.each([
     ['data:image/png;base64,iVBORw0KGgoAAAANSUhEUg==', true],
