@@ -142,7 +142,15 @@ describe('liste sur téléphone', () => {
     const feuille = page.getByRole('dialog', { name: 'Paracétamol 500 mg (boîte 20)' });
     await expect
       .poll(() => feuille.getByRole('button').allTextContents())
-      .toEqual(['Retour', 'Fermer', 'Ouvrir la fiche détaillée', "Modifier l'enregistrement", 'Supprimer']);
+      .toEqual([
+        'Retour',
+        'Fermer',
+        'Ouvrir la fiche détaillée',
+        "Modifier l'enregistrement",
+        'Consulter / PDF A4 interne',
+        'Imprimer A4',
+        'Supprimer',
+      ]);
     await capturer(page, 'module-actions-375');
     await feuille.getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
     await page.getByRole('heading', { name: 'Fiche Produit médical — PRD-2026-011' }).waitFor();
@@ -180,7 +188,10 @@ describe('rôles', () => {
     expect(await page.getByRole('button', { name: /^Supprimer/ }).count()).toBe(0);
     await page.getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByText('Version 1').waitFor();
-    expect(await page.locator('.korval-fiche-actions button').count()).toBe(0);
+    // Only the document and sharing buttons, which every role has.
+    await expect
+      .poll(() => page.locator('.korval-fiche-actions button').allTextContents())
+      .toEqual(['WhatsApp', 'Portrait', 'Paysage', 'Aperçu', 'Imprimer', 'Exporter PDF']);
   });
 
   it('opérateur : crée et modifie, mais ne supprime pas', async () => {
@@ -198,6 +209,8 @@ describe('rôles', () => {
     expect(await page.getByRole('button', { name: /^Supprimer/ }).count()).toBe(0);
     await page.getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByText('Version 2').waitFor();
-    await expect.poll(() => page.locator('.korval-fiche-actions button').allTextContents()).toEqual(['Modifier']);
+    await expect
+      .poll(() => page.locator('.korval-fiche-actions button').allTextContents())
+      .toEqual(['Modifier', 'WhatsApp', 'Portrait', 'Paysage', 'Aperçu', 'Imprimer', 'Exporter PDF']);
   });
 });
