@@ -1,5 +1,7 @@
 // Sums the outcome of every suite into the one closing line "N passed, N failed".
 // A suite that left no readable report counts as one failure: silence is not success.
+// Reports: Vitest JSON (*.json), a CTest log, or the checks list (*.txt: one
+// "réussi: name" or "échoué: name" per line, each check counting as one).
 import { readFileSync } from 'node:fs';
 
 let reussis = 0;
@@ -11,6 +13,22 @@ for (const fichier of process.argv.slice(2)) {
   } catch {
     console.error(`Rapport absent : ${fichier}`);
     echoues += 1;
+    continue;
+  }
+  if (fichier.endsWith('.txt')) {
+    const lignes = texte.split('\n').filter((l) => l.trim());
+    for (const ligne of lignes) {
+      if (ligne.startsWith('réussi:')) reussis += 1;
+      else {
+        if (ligne.startsWith('échoué:')) console.error(`Vérification échouée : ${ligne.slice(7).trim()}`);
+        else console.error(`Ligne de vérification illisible : ${ligne}`);
+        echoues += 1;
+      }
+    }
+    if (!lignes.length) {
+      console.error(`Aucune vérification dans ${fichier}`);
+      echoues += 1;
+    }
     continue;
   }
   if (fichier.endsWith('.json')) {

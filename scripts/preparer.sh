@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages, npm packages) and builds everything:
 # the web application into dist/, then the native programs into build/.
-# Idempotent and quiet when everything is already there.
+# Idempotent and quiet when everything is already there: with nothing changed it rebuilds
+# neither the web application nor the asset table (content hashes, Ninja).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PAQUETS=(build-essential cmake pkg-config git
+PAQUETS=(build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev nlohmann-json3-dev libbrotli-dev libicu-dev libwebkit2gtk-4.1-dev
-  chromium xvfb xauth x11-utils imagemagick zbar-tools librsvg2-bin)
+  clang libclang-rt-14-dev clang-format chromium xvfb xauth x11-utils imagemagick poppler-utils libreoffice-calc-nogui zbar-tools librsvg2-bin)
 command -v node >/dev/null 2>&1 || PAQUETS+=(nodejs npm)
 
 manquants=()
@@ -18,7 +19,8 @@ if ((${#manquants[@]})); then
   echo "Installation des paquets manquants : ${manquants[*]}"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${manquants[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=900 "${manquants[@]}" >/dev/null
 fi
 
 # npm ci only when the lock file changed since the last install.
@@ -29,9 +31,38 @@ if [ ! -f node_modules/.korval-lock ] || [ "$(cat node_modules/.korval-lock)" !=
   echo "$empreinte" > node_modules/.korval-lock
 fi
 
-echo "Construction de l'application web…"
-npx vite build --logLevel error
+# The web build only when its sources changed: vite rewrites every file of dist/, which
+# would regenerate the asset table and relink both programs. Tests are not part of it.
+empreinte_web=$( {
+  find assets client -type f ! -name '*.test.ts' ! -name '*.test.tsx' -print0 | sort -z | xargs -0 sha256sum
+  sha256sum package-lock.json package.json tsconfig.json vite.config.ts
+} | sha256sum | cut -d' ' -f1)
+TEMOIN_WEB=node_modules/.korval-web
+if [ ! -f dist/index.html ] || [ ! -f "$TEMOIN_WEB" ] || [ "$(cat "$TEMOIN_WEB")" != "$empreinte_web" ]; then
+  echo "Construction de l'application web…"
+  rm -f "$TEMOIN_WEB"
+  npx vite build --logLevel error
+  echo "$empreinte_web" > "$TEMOIN_WEB"
+fi
 
-echo "Construction des programmes natifs…"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAL_WERROR="${KORVAL_WERROR:-OFF}" >/dev/null
-cmake --build build -j"$(nproc)" -- --no-print-directory >/dev/null
+# Ninja: a generated file that comes out identical relinks nothing. A build/ made earlier
+# with another generator cannot be switched in place, so it is made again.
+CONSTRUCTION=build
+if [ -f "$CONSTRUCTION/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$CONSTRUCTION/CMakeCache.txt"; then
+  echo "Dossier $CONSTRUCTION/ recréé pour Ninja…"
+  rm -rf "$CONSTRUCTION"
+fi
+WERROR="${KORVAL_WERROR:-OFF}"
+# Configured once; afterwards Ninja itself re-runs CMake when a CMakeLists.txt changes.
+if [ ! -f "$CONSTRUCTION/build.ninja" ] ||
+  ! grep -q "^KORVAL_WERROR:BOOL=$WERROR\$" "$CONSTRUCTION/CMakeCache.txt"; then
+  echo "Configuration et construction des programmes natifs…"
+  cmake -S . -B "$CONSTRUCTION" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAL_WERROR="$WERROR" >/dev/null
+fi
+# Ninja prints the compiler's messages on its standard output: kept, and shown on failure.
+if ! sortie=$(cmake --build "$CONSTRUCTION" -j"$(nproc)" 2>&1); then
+  printf '%s\n' "$sortie" | tail -n 80
+  echo "Échec de la construction des programmes natifs."
+  exit 1
+fi
+grep -q '^ninja: no work to do' <<<"$sortie" || echo "Programmes natifs construits."

@@ -1,14 +1,40 @@
 #!/usr/bin/env bash
-# Prepares everything, then runs every suite: C++ (CTest), client (Vitest), end-to-end
-# (Playwright + Chromium, desktop window under Xvfb). Ends with one line "N passed, N failed".
+# Prepares everything, then runs every check and suite: lint and format checks, C++ (CTest),
+# client (Vitest), end-to-end (Playwright + Chromium, desktop window under Xvfb), the C++
+# tests again under AddressSanitizer + UBSan, and a short run of each fuzz target.
+# Ends with one line "N passed, N failed": every test counts, and each check counts as one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+DEBUT=$SECONDS
 # CI builds the native programs with warnings as errors.
 if [ "${CI:-}" = "true" ]; then export KORVAL_WERROR="${KORVAL_WERROR:-ON}"; fi
 bash scripts/preparer.sh || { echo "0 passed, 1 failed"; exit 1; }
 
 RESULTATS=test-results
 rm -rf "$RESULTATS"; mkdir -p "$RESULTATS"
+VERIFICATIONS="$RESULTATS/verifications.txt"
+: > "$VERIFICATIONS"
+
+# verifier NAME COMMAND...: one check, one line in the report, its output in NAME.log.
+verifier() {
+  local nom=$1 debut=$SECONDS; shift
+  echo "== $nom"
+  if "$@" > "$RESULTATS/$nom.log" 2>&1; then
+    echo "réussi: $nom" >> "$VERIFICATIONS"
+    echo "   réussi ($((SECONDS - debut)) s)"
+  else
+    echo "échoué: $nom" >> "$VERIFICATIONS"
+    tail -n 40 "$RESULTATS/$nom.log"
+    echo "   ÉCHEC ($((SECONDS - debut)) s) — détail dans $RESULTATS/$nom.log"
+  fi
+}
+etape() { echo "== $1 ($((SECONDS - DEBUT)) s depuis le début)"; }
+
+verifier typage npx tsc --noEmit -p tsconfig.json
+verifier eslint npx eslint . --max-warnings 0
+verifier stylelint npx stylelint 'client/**/*.css'
+verifier format-prettier npx prettier --check .
+verifier format-cpp cmake --build build --target verifier-format-cpp
 
 # The desktop window and its scenarios need a display; give them a private Xvfb.
 if [ -z "${DISPLAY:-}" ]; then
@@ -20,15 +46,61 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${ECRAN#:}" ] && break; sleep 0.1; done
 fi
 
-echo "== Tests C++ (CTest)"
+etape "Tests C++ (CTest)"
 ctest --test-dir build --output-on-failure -j"$(nproc)" 2>&1 | tee "$RESULTATS/ctest.log"
 
-echo "== Tests du client (Vitest)"
+etape "Tests du client (Vitest)"
 npx vitest run --config vitest.config.ts --reporter=default --reporter=json \
   --outputFile.json="$RESULTATS/unitaires.json"
 
-echo "== Tests de bout en bout (Chromium, fenêtre de bureau)"
+etape "Tests de bout en bout (Chromium, fenêtre de bureau)"
 npx vitest run --config tests/e2e/vitest.config.ts --reporter=default --reporter=json \
   --outputFile.json="$RESULTATS/bout-en-bout.json"
 
-node scripts/compter.mjs "$RESULTATS/ctest.log" "$RESULTATS/unitaires.json" "$RESULTATS/bout-en-bout.json"
+# One more build folder, instrumented: the C++ tests run again under ASan + UBSan. With
+# clang, the same objects also carry libFuzzer's coverage, and the fuzz targets link from them.
+etape "Construction instrumentée (ASan + UBSan)"
+SANITIZERS=build-sanitizers
+OPTIONS_SAN=(-DKORVAL_SANITIZE=ON -DKORVAL_FENETRE=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g")
+if command -v clang++ >/dev/null 2>&1; then
+  FUZZ=ON
+  export CC=clang CXX=clang++
+else
+  FUZZ=OFF
+  echo "clang absent : pas de passes de fuzzing."
+fi
+construire_sanitizers() {
+  [ -f "$SANITIZERS/build.ninja" ] ||
+    cmake -S . -B "$SANITIZERS" -G Ninja "${OPTIONS_SAN[@]}" -DKORVAL_FUZZ="$FUZZ" || return 1
+  cmake --build "$SANITIZERS" -j"$(nproc)"
+}
+verifier construction-sanitizers construire_sanitizers
+unset CC CXX
+if grep -q '^réussi: construction-sanitizers$' "$VERIFICATIONS"; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+  verifier ctest-asan-ubsan ctest --test-dir "$SANITIZERS" --output-on-failure -j"$(nproc)"
+  grep -E 'tests passed|tests failed' "$RESULTATS/ctest-asan-ubsan.log" | sed 's/^/   /'
+
+  # Each target for a bounded time from its committed seeds; new inputs go to a scratch
+  # folder, crashes to test-results/fuzz/. Both targets run side by side (two cores).
+  if [ "$FUZZ" = ON ]; then
+    DUREE_FUZZ="${KORVAL_DUREE_FUZZ:-60}"
+    mkdir -p "$RESULTATS/fuzz"
+    fuzzer() {
+      local cible=$1; shift
+      local travail="$SANITIZERS/fuzz-travail/$cible"
+      mkdir -p "$travail"
+      "$SANITIZERS/lanhost/fuzz/lanhost_fuzz_$cible" -max_total_time="$DUREE_FUZZ" -timeout=10 \
+        -artifact_prefix="$RESULTATS/fuzz/$cible-" "$@" "$travail" "lanhost/fuzz/corpus/$cible"
+    }
+    etape "Fuzzing (${DUREE_FUZZ} s par cible)"
+    verifier fuzz-requete fuzzer requete &
+    verifier fuzz-corps fuzzer corps -dict=lanhost/fuzz/corps.dict &
+    wait
+    grep -hE '^#[0-9]+[[:space:]]+DONE' "$RESULTATS"/fuzz-*.log | sed 's/^/   /'
+  fi
+fi
+
+etape "Bilan"
+node scripts/compter.mjs "$VERIFICATIONS" "$RESULTATS/ctest.log" "$RESULTATS/unitaires.json" \
+  "$RESULTATS/bout-en-bout.json"

@@ -45,6 +45,7 @@ function contexte(): ContexteApplication {
     formation: false,
     definirFormation() {},
     structure: STRUCTURE_DEFAUT,
+    definirStructure() {},
     telephone,
     ouvrirEcran() {},
     ouvrirModule() {},

@@ -2,6 +2,7 @@
 // secure context: crypto.subtle and crypto.randomUUID are missing there, while
 // crypto.getRandomValues stays. Every function here therefore has a path that needs only
 // getRandomValues; the PBKDF2 and SHA-256 results are identical on both paths.
+import { gcm } from '@noble/ciphers/aes.js';
 import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
 import { sha256 } from '@noble/hashes/sha2.js';
 import { bytesToHex, hexToBytes } from '@noble/hashes/utils.js';
@@ -111,4 +112,43 @@ export async function pbkdf2Sha256Hex(secret: string, selHex: string, iterations
     }
   }
   return pbkdf2Logiciel(secret, selHex, iterations);
+}
+
+/**
+ * PBKDF2-HMAC-SHA-256 of the UTF-8 phrase over raw salt bytes: the 32-byte AES-256 key.
+ * WebCrypto's native derivation when the page has it (it runs off the page's thread), the
+ * JavaScript path otherwise; both give the same bytes.
+ */
+export async function deriverCleAes256(phrase: string, sel: Uint8Array, iterations: number): Promise<Uint8Array> {
+  return hexToBytes(await pbkdf2Sha256Hex(phrase, bytesToHex(sel), iterations));
+}
+
+function verifierAesGcm(cle: Uint8Array, iv: Uint8Array): void {
+  if (cle.length !== 32) throw new Error('Clé AES-256 invalide (32 octets attendus).');
+  if (iv.length !== 12) throw new Error('Vecteur d’initialisation AES-GCM invalide (12 octets attendus).');
+}
+
+/** Copies into an ArrayBuffer-backed array, the only kind WebCrypto's typings accept. */
+const tampon = (o: Uint8Array): Uint8Array<ArrayBuffer> => new Uint8Array(o);
+
+/** AES-256-GCM, no associated data, 128-bit tag appended to the ciphertext. */
+export async function chiffrerAesGcm(cle: Uint8Array, iv: Uint8Array, clair: Uint8Array): Promise<Uint8Array> {
+  verifierAesGcm(cle, iv);
+  const subtle = globalThis.crypto?.subtle;
+  if (!subtle) return gcm(cle, iv).encrypt(clair);
+  const k = await subtle.importKey('raw', tampon(cle), 'AES-GCM', false, ['encrypt']);
+  const sortie = await subtle.encrypt({ name: 'AES-GCM', iv: tampon(iv), tagLength: 128 }, k, tampon(clair));
+  return new Uint8Array(sortie);
+}
+
+/** Inverse of chiffrerAesGcm. Rejects when the tag does not verify (wrong key, any changed
+ *  byte of the ciphertext, tag or IV). */
+export async function dechiffrerAesGcm(cle: Uint8Array, iv: Uint8Array, chiffre: Uint8Array): Promise<Uint8Array> {
+  verifierAesGcm(cle, iv);
+  if (chiffre.length < 16) throw new Error('Données chiffrées tronquées.');
+  const subtle = globalThis.crypto?.subtle;
+  if (!subtle) return gcm(cle, iv).decrypt(chiffre);
+  const k = await subtle.importKey('raw', tampon(cle), 'AES-GCM', false, ['decrypt']);
+  const sortie = await subtle.decrypt({ name: 'AES-GCM', iv: tampon(iv), tagLength: 128 }, k, tampon(chiffre));
+  return new Uint8Array(sortie);
 }

@@ -20,7 +20,7 @@ function creerStockage(acces: () => Storage | undefined): Stockage {
   };
   return {
     lire(cle) {
-      let valeur: string | null = null;
+      let valeur: string | null;
       try {
         valeur = navigateur()?.getItem(cle) ?? null;
       } catch {

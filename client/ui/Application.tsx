@@ -61,7 +61,7 @@ export function Application() {
       setPhase({ etat: 'rejoindre' });
       return;
     }
-    (async () => {
+    void (async () => {
       try {
         const comptes = await lireComptes();
         const situation = situationDemarrage(comptes, lireIdSession());
@@ -139,6 +139,7 @@ export function Application() {
       <Coquille
         compte={phase.compte}
         structure={structure}
+        definirStructure={setStructure}
         affichage={affichage}
         verrouiller={() => void verrouiller(RAISON_MANUELLE)}
       />

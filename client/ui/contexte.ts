@@ -24,6 +24,9 @@ export interface ContexteApplication {
   formation: boolean;
   definirFormation(actif: boolean): void;
   structure: Structure;
+  /** Replaces the settings in memory (every screen and document uses them at once); storing
+   *  them is the caller's part. */
+  definirStructure(structure: Structure): void;
   /** Phone-class display (width ≤ 639 px, or coarse pointer sideways). */
   telephone: boolean;
   ouvrirEcran(ecran: IdEcran, reset?: boolean): void;

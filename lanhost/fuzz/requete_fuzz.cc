@@ -1,9 +1,11 @@
 // libFuzzer entry: arbitrary bytes, delivered in arbitrary chunk sizes, through the request
 // reader and the URL decoder. Invariants: no crash, the body never exceeds its cap.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "requete.hh"
 

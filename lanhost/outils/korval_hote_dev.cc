@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "korval/actifs/table_actifs.hh"
@@ -85,6 +86,13 @@ int main() {
         sortie = reponse(tirer_mutations_wifi(rt));
       } else if (nom == "revoquer_session_wifi") {
         sortie = reponse(revoquer_session_wifi(rt, argument(c, "token", nom, &Json::is_string).get<std::string>()));
+      } else if (nom == "compteurs") {
+        std::lock_guard verrou(rt.verrou);
+        sortie = Json{{"ok", true},
+                      {"resultat", Json{{"connexions_refusees", rt.etat.connexions_refusees},
+                                        {"mutations_en_attente", rt.etat.mutations.size()},
+                                        {"operations_retenues", rt.etat.applied_op_uuids.taille()},
+                                        {"sessions", rt.etat.sessions.size()}}}};
       } else if (nom == "decaler_horloge") {
         g_decalage += argument(c, "ms", nom, &Json::is_number_integer).get<std::int64_t>();
         sortie = Json{{"ok", true}, {"resultat", nullptr}};

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,12 +17,15 @@ namespace korval::lanhost {
 constexpr std::int64_t DUREE_SESSION_MS = 86'400'000;
 constexpr std::int64_t DUREE_INACTIVITE_WIFI_MS = 300'000;
 constexpr std::size_t LONGUEUR_MAX_LIBELLE_APPAREIL = 80;
-constexpr std::size_t MAX_OP_UUIDS_APPLIQUES = 1'000;
+// Applied operation ids are kept for a session's whole life, within a hard cap.
+constexpr std::int64_t DUREE_FENETRE_OPERATIONS_MS = DUREE_SESSION_MS;
+constexpr std::size_t MAX_OP_UUIDS_APPLIQUES = 50'000;
 
 struct ContexteApi {
   EtatHoteWifi &etat;
   std::int64_t maintenant;
   std::function<void()> enregistrer; // state file; may be empty
+  std::string adresse = {};          // the device's address, for the sign-in limiter
 };
 
 // Sessions and snapshot.
@@ -39,9 +44,16 @@ struct Authentification {
 Authentification authentifierSession(EtatHoteWifi &etat, std::string_view jeton, std::int64_t maintenant);
 
 Reponse routeInfo(const EtatHoteWifi &etat);
-Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete);
+Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete, const std::string &adresse = {},
+                  std::int64_t maintenant = 0);
 Reponse routeRejoindre(ContexteApi &ctx, std::string_view corps);
 Reponse routeLogin(ContexteApi &ctx, std::string_view corps);
+// The snapshot answer's parts shared across answers (see CacheSnapshot); built when missing.
+void completerCacheSnapshot(EtatHoteWifi &etat);
+void invaliderCacheSnapshot(EtatHoteWifi &etat);
+// Pending changes laid over a table map, oldest first, as a publication does; the names of
+// the tables they touched.
+std::set<std::string> rejouerChangements(std::map<std::string, Json> &tables, const Json &mutations);
 Reponse routeLogout(ContexteApi &ctx, std::string_view jeton);
 Reponse routeSnapshot(ContexteApi &ctx, std::string_view jeton);
 
@@ -49,7 +61,8 @@ Reponse routeSnapshot(ContexteApi &ctx, std::string_view jeton);
 Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string_view corps);
 Json tirerChangements(EtatHoteWifi &etat, std::int64_t maintenant);
 
-// Revocation by the principal: every session with that token is finished.
-void revoquerSession(EtatHoteWifi &etat, std::string_view jeton);
+// Revocation by the principal or a logout: every session with that token is finished.
+// false when no session has it.
+bool revoquerSession(EtatHoteWifi &etat, std::string_view jeton);
 
 } // namespace korval::lanhost

@@ -1,9 +1,12 @@
 // The six native LAN commands. None throws: an unexpected failure becomes an error text.
+// A published snapshot is parsed and taken apart before the lock is taken; a command that
+// records state waits for its write after releasing the lock.
 #include "korval/lanhost/commandes.hh"
 
 #include "api.hh"
 #include "fichier_etat.hh"
 #include "korval/lanhost/wifi_runtime.hh"
+#include "publication.hh"
 #include "serveur.hh"
 
 namespace korval::lanhost {
@@ -22,11 +25,14 @@ template <class F> ResultatCommande protege(F &&f) {
 
 ResultatCommande demarrer_serveur_wifi(WifiRuntime &rt, std::uint16_t port, const std::string &snapshot_json) {
   return protege([&] {
-    const Json snapshot = Json::parse(snapshot_json, nullptr, false);
+    Json snapshot = Json::parse(snapshot_json, nullptr, false);
     if (!snapshot.is_discarded()) {
+      auto publication = preparerPublication(std::move(snapshot));
       const auto base = rt.base_etat();
       std::lock_guard verrou(rt.verrou);
-      appliquerSnapshot(rt.etat, snapshot);
+      appliquerPublication(rt.etat, publication);
+      // The file read back must hold everything this host has already answered.
+      rt.viderEcritures();
       chargerEtatWifi(rt.etat, base, rt.maintenant());
     }
     auto r = rt.serveur().demarrer(port);
@@ -54,25 +60,43 @@ ResultatCommande maj_snapshot_wifi(WifiRuntime &rt, const std::string &snapshot_
     } catch (const Json::parse_error &e) {
       return ResultatCommande::echec(std::string("Snapshot JSON invalide : ") + e.what());
     }
-    std::lock_guard verrou(rt.verrou);
-    appliquerSnapshot(rt.etat, snapshot);
-    return ResultatCommande::texte(serialiser(Json{{"ok", true}, {"revision", rt.etat.revision}}));
+    auto publication = preparerPublication(std::move(snapshot));
+    std::string resultat;
+    {
+      std::lock_guard verrou(rt.verrou);
+      appliquerPublication(rt.etat, publication);
+      resultat = serialiser(Json{{"ok", true}, {"revision", rt.etat.revision}});
+    }
+    return ResultatCommande::texte(std::move(resultat));
   });
 }
 
 ResultatCommande tirer_mutations_wifi(WifiRuntime &rt) {
   return protege([&] {
-    std::lock_guard verrou(rt.verrou);
-    return ResultatCommande::texte(serialiser(tirerChangements(rt.etat, rt.maintenant())));
+    const auto base = rt.base_etat();
+    std::uint64_t ecriture = 0;
+    std::string resultat;
+    {
+      std::lock_guard verrou(rt.verrou);
+      resultat = serialiser(tirerChangements(rt.etat, rt.maintenant()));
+      // The pulled changes leave the file, or a restart would hand them over a second time.
+      if (rt.etat.suivi_ecriture.mutations_tirees > 0) ecriture = rt.journaliser(base);
+    }
+    rt.attendreEcriture(ecriture);
+    return ResultatCommande::texte(std::move(resultat));
   });
 }
 
 ResultatCommande revoquer_session_wifi(WifiRuntime &rt, const std::string &token) {
   return protege([&] {
     const auto base = rt.base_etat();
-    std::lock_guard verrou(rt.verrou);
-    revoquerSession(rt.etat, token);
-    enregistrerEtatWifi(rt.etat, base);
+    std::uint64_t ecriture = 0;
+    {
+      std::lock_guard verrou(rt.verrou);
+      revoquerSession(rt.etat, token);
+      ecriture = rt.journaliser(base);
+    }
+    rt.attendreEcriture(ecriture);
     return ResultatCommande::rien();
   });
 }

@@ -1,5 +1,7 @@
-// The state file: sessions, applied operation ids and the revision, so that sessions and
-// replay detection survive a restart of the shell. Read and written with the lock held.
+// The state file: sessions, applied operation ids, the revision and the changes not yet
+// pulled, so that sessions, replay detection and every change answered 200 survive a
+// restart of the shell, or a crash. Prepared and read with the lock held; written by the
+// state writer (journal_etat.hh) outside it.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "journal_etat.hh"
 #include "korval/lanhost/etat_hote.hh"
 
 namespace korval::lanhost {
@@ -20,10 +23,21 @@ using LireVariable = std::function<const char *(const char *)>;
 std::optional<std::filesystem::path> baseEtatDepuisEnvironnement(const LireVariable &lire);
 
 std::filesystem::path cheminFichierEtat(const std::filesystem::path &base, std::string_view identifiantPaquet);
+// The whole file: the written members (applied ids oldest first, revision, every session)
+// and, beside them, the times of the applied ids, the pending changes and the number of
+// the last journal line it covers. An older host reads the members it knows.
 std::string contenuFichierEtat(const EtatHoteWifi &etat);
 
-// Failures are ignored: the in-memory state stays authoritative.
-void enregistrerEtatWifi(const EtatHoteWifi &etat, const std::optional<std::filesystem::path> &base);
+// With the lock held: what the next write puts on disk, a journal line or the whole file,
+// and the state's record of what is now owed reset. nullopt when there is no state file.
+std::optional<EntreeEtat> preparerEcriture(EtatHoteWifi &etat, const std::optional<std::filesystem::path> &base,
+                                           bool completeExigee);
+
+// Writes the whole file at once, without the writer thread. Failures are ignored: the
+// in-memory state stays authoritative.
+void enregistrerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem::path> &base);
+// The whole file, then the journal lines made after it; sessions finished or expired are
+// dropped, pending changes come back in their order. Anything unreadable changes nothing.
 void chargerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem::path> &base, std::int64_t maintenant);
 
 } // namespace korval::lanhost

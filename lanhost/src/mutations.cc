@@ -12,8 +12,9 @@ namespace {
 constexpr std::string_view MESSAGE_CONFLIT = "Conflit de version : cette fiche a été modifiée ailleurs.";
 
 bool idEgal(const Json &element, const std::string &id) {
-  return element.is_object() && element.contains("id") && element["id"].is_string() &&
-         element["id"].get<std::string>() == id;
+  if (!element.is_object()) return false;
+  const auto it = element.find("id");
+  return it != element.end() && it->is_string() && it->get_ref<const std::string &>() == id;
 }
 
 void retirerMarqueurs(Json &tombstones, const std::string &table, const std::string &id) {
@@ -27,11 +28,14 @@ void retirerMarqueurs(Json &tombstones, const std::string &table, const std::str
   tombstones = std::move(reste);
 }
 
-// The list stays bounded whichever kind of change grew it.
-void noterOperation(std::vector<std::string> &appliques, const std::string &op) {
-  appliques.push_back(op);
-  if (appliques.size() > MAX_OP_UUIDS_APPLIQUES)
-    appliques.erase(appliques.begin(), appliques.end() - static_cast<std::ptrdiff_t>(MAX_OP_UUIDS_APPLIQUES));
+// The window stays bounded whichever kind of change grew it; the change's table and the
+// markers have moved, so their shared serialisations are rebuilt when next asked.
+void noterChangement(EtatHoteWifi &etat, const std::string &op, const std::string &table, std::int64_t maintenant) {
+  etat.applied_op_uuids.ajouter(op, maintenant, maintenant);
+  ++etat.suivi_ecriture.operations_non_ecrites;
+  etat.cache.tables.erase(table);
+  etat.cache.tombstones.reset();
+  etat.cache.parties.clear();
 }
 
 } // namespace
@@ -57,7 +61,7 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
   if (type == "delete" && role == "operateur")
     return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   if (table.empty() || op.empty()) return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
-  if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op) != etat.applied_op_uuids.end())
+  if (etat.applied_op_uuids.contient(op))
     return reponseJson(200, Json{{"idempotent", true}, {"ok", true}, {"revision", etat.revision}});
 
   const std::string horodatage = horodatageIso(ctx.maintenant);
@@ -102,7 +106,7 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
       entree.push_back(record);
 
     retirerMarqueurs(etat.tombstones, table, id);
-    noterOperation(etat.applied_op_uuids, op);
+    noterChangement(etat, op, table, ctx.maintenant);
     etat.mutations.push_back(
         Json{{"op_uuid", op}, {"record", record}, {"table", table}, {"type", "upsert"}, {"utilisateur", utilisateur}});
     ++etat.revision;
@@ -122,7 +126,7 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
     retirerMarqueurs(etat.tombstones, table, id);
     etat.tombstones.push_back(
         Json{{"deleted_at", horodatage}, {"deleted_by", utilisateur}, {"id", id}, {"table", table}});
-    noterOperation(etat.applied_op_uuids, op);
+    noterChangement(etat, op, table, ctx.maintenant);
     etat.mutations.push_back(
         Json{{"id", id}, {"op_uuid", op}, {"table", table}, {"type", "delete"}, {"utilisateur", utilisateur}});
     ++etat.revision;
@@ -136,6 +140,10 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
 Json tirerChangements(EtatHoteWifi &etat, std::int64_t maintenant) {
   Json mutations = std::move(etat.mutations);
   etat.mutations = Json::array();
+  // The changes on disk leave the file with the next write, so a restart does not hand
+  // the principal again what it has already taken.
+  etat.suivi_ecriture.mutations_tirees += etat.suivi_ecriture.mutations_ecrites;
+  etat.suivi_ecriture.mutations_ecrites = 0;
   Json comptes = nullptr, invitations = nullptr;
   if (etat.comptes_maj) {
     etat.comptes_maj = false;

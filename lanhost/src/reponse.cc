@@ -13,6 +13,7 @@ std::string_view raisonHttp(std::uint16_t code) {
   case 404: return "Not Found";
   case 405: return "Method Not Allowed";
   case 409: return "Conflict";
+  case 429: return "Too Many Requests";
   default: return "Internal Server Error";
   }
 }
@@ -27,9 +28,31 @@ std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t
   return t;
 }
 
+std::size_t Reponse::longueur() const {
+  std::size_t n = corps.size();
+  for (const auto &p : suite) n += p->size();
+  return n;
+}
+
+std::string Reponse::texte() const {
+  std::string t;
+  t.reserve(longueur());
+  t += corps;
+  for (const auto &p : suite) t += *p;
+  return t;
+}
+
 void ecrireReponse(Flux &flux, const Reponse &reponse, bool teteSeule) {
-  if (!flux.ecrire(enteteReponse(reponse.code, reponse.type, reponse.corps.size()))) return;
-  if (!teteSeule && !reponse.corps.empty()) flux.ecrire(reponse.corps);
+  std::string tete = enteteReponse(reponse.code, reponse.type, reponse.longueur());
+  if (teteSeule) {
+    flux.ecrire(tete);
+    return;
+  }
+  tete += reponse.corps;
+  std::vector<std::string_view> parties{tete};
+  for (const auto &p : reponse.suite)
+    if (!p->empty()) parties.emplace_back(*p);
+  flux.ecrireParties(parties);
 }
 
 Reponse reponseJson(std::uint16_t code, const Json &corps) {

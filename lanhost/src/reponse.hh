@@ -1,9 +1,12 @@
 // One HTTP response: built (under the state lock for API routes), then written to the
 // stream after the lock is released. The head is exactly five lines; HEAD gets no body.
+// Head and body leave in one gathered write, so no small segment waits on the peer's ACK.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flux.hh"
 #include "texte.hh"
@@ -16,7 +19,12 @@ inline constexpr std::string_view TYPE_TEXTE = "text/plain";
 struct Reponse {
   std::uint16_t code = 200;
   std::string type;
-  std::string corps;
+  std::string corps; // the body, or its start when `suite` holds more
+  // Parts shared with other answers (the serialised tables), sent after `corps` as they are.
+  std::vector<std::shared_ptr<const std::string>> suite = {};
+
+  std::size_t longueur() const;
+  std::string texte() const; // the whole body in one text
 };
 
 std::string_view raisonHttp(std::uint16_t code);

@@ -62,7 +62,8 @@ std::string decoderComposantUrl(std::string_view texte) {
   return utf8Remplace(octets);
 }
 
-std::optional<Requete> lireRequete(Flux &flux) {
+std::optional<Requete> lireRequete(Flux &flux, const DelaisRequete &delais) {
+  flux.limiterDuree(delais.entete);
   std::string tampon;
   std::size_t finEntete = std::string::npos;
   char morceau[TAILLE_LECTURE];
@@ -106,6 +107,7 @@ std::optional<Requete> lireRequete(Flux &flux) {
   }
 
   r.corps = tampon.substr(finEntete);
+  if (r.corps.size() < r.longueur_contenu) flux.limiterDuree(delais.corps);
   while (r.corps.size() < r.longueur_contenu) {
     const std::size_t manque = r.longueur_contenu - r.corps.size();
     const std::ptrdiff_t n = flux.lire(morceau, manque < sizeof morceau ? manque : sizeof morceau);

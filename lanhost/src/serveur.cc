@@ -1,6 +1,7 @@
 // Listener and connections (see serveur.hh). The answer of an API route is built under the
-// state lock (state file included) and written after the lock is released, so a device that
-// stops reading holds only its own connection thread, never the other devices or the shell.
+// state lock and written after the lock is released (and after its state-file write is on
+// disk), so a device that stops reading holds only its own connection thread, never the
+// other devices or the shell.
 #include "serveur.hh"
 
 #include <arpa/inet.h>
@@ -38,28 +39,39 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
   default: break;
   }
   const auto base = rt.base_etat();
-  std::lock_guard verrou(rt.verrou);
-  ContexteApi ctx{rt.etat, rt.maintenant(), [&] { enregistrerEtatWifi(rt.etat, base); }};
-  switch (cible) {
-  case Cible::Info: return routeInfo(rt.etat);
-  case Cible::Salt: return routeSalt(rt.etat, requete.requete);
-  case Cible::Rejoindre: return routeRejoindre(ctx, requete.corps);
-  case Cible::Login: return routeLogin(ctx, requete.corps);
-  case Cible::Logout: return routeLogout(ctx, requete.jeton);
-  case Cible::Snapshot: return routeSnapshot(ctx, requete.jeton);
-  default: return accepterChangement(ctx, requete.jeton, requete.corps);
+  std::uint64_t ecriture = 0;
+  Reponse reponse;
+  {
+    std::lock_guard verrou(rt.verrou);
+    const std::int64_t maintenant = rt.maintenant();
+    ContexteApi ctx{rt.etat, maintenant, [&] { ecriture = rt.journaliser(base); }, requete.adresse};
+    switch (cible) {
+    case Cible::Info: reponse = routeInfo(rt.etat); break;
+    case Cible::Salt: reponse = routeSalt(rt.etat, requete.requete, requete.adresse, maintenant); break;
+    case Cible::Rejoindre: reponse = routeRejoindre(ctx, requete.corps); break;
+    case Cible::Login: reponse = routeLogin(ctx, requete.corps); break;
+    case Cible::Logout: reponse = routeLogout(ctx, requete.jeton); break;
+    case Cible::Snapshot: reponse = routeSnapshot(ctx, requete.jeton); break;
+    default: reponse = accepterChangement(ctx, requete.jeton, requete.corps); break;
+    }
   }
+  // Changes arriving meanwhile join the same write; nothing is answered before it is on disk.
+  rt.attendreEcriture(ecriture);
+  return reponse;
 }
 
-void traiterConnexion(WifiRuntime &rt, Socket connexion, std::shared_ptr<const ContexteStatique> statique,
+void traiterConnexion(WifiRuntime &rt, Socket connexion, std::string adresse,
+                      std::shared_ptr<const ContexteStatique> statique,
                       std::shared_ptr<Serveur::SuiviConnexions> suivi);
 
 Serveur::~Serveur() {
   m_rt.en_marche = false;
   std::lock_guard cycle(m_cycle);
   if (m_ecoute.joinable()) m_ecoute.join();
-  // Connection threads hold a reference to the runtime; each ends within its time-outs.
+  // Connection threads hold a reference to the runtime: cut their connections, whatever
+  // the devices are doing, so that each ends at once instead of at its deadline.
   std::unique_lock attente(m_suivi->mutex);
+  for (const auto d : m_suivi->descripteurs) couperConnexion(d);
   m_suivi->fin.wait(attente, [&] { return m_suivi->nombre == 0; });
 }
 
@@ -111,50 +123,84 @@ ResultatDemarrage Serveur::demarrer(std::uint16_t port) {
 
 void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteStatique> statique) {
   using namespace std::chrono_literals;
+  const LimitesConnexions &limites = m_rt.options().limites;
   while (m_rt.en_marche) {
-    Socket connexion;
-    switch (accepter(ecoute, connexion)) {
-    case Acceptation::RienEnAttente: std::this_thread::sleep_for(30ms); break;
-    case Acceptation::Erreur: std::this_thread::sleep_for(60ms); break;
-    case Acceptation::Connexion: {
+    if (!attendreConnexion(ecoute, ATTENTE_ECOUTE)) continue;
+    // Everything pending is taken before waiting again.
+    while (m_rt.en_marche) {
+      Socket connexion;
+      const auto acceptation = accepter(ecoute, connexion);
+      if (acceptation == Acceptation::RienEnAttente) break;
+      if (acceptation == Acceptation::Erreur) {
+        // Out of descriptors or memory: give the system a moment instead of spinning.
+        std::this_thread::sleep_for(60ms);
+        break;
+      }
+      std::string adresse = adresseDistante(connexion);
+      bool admise = false;
       {
         std::lock_guard l(m_suivi->mutex);
-        ++m_suivi->nombre;
+        std::size_t &depuisAdresse = m_suivi->par_adresse[adresse];
+        admise = m_suivi->nombre < limites.simultanees && depuisAdresse < limites.par_adresse;
+        if (admise) {
+          ++m_suivi->nombre;
+          ++depuisAdresse;
+          m_suivi->descripteurs.insert(connexion.descripteur());
+        } else if (depuisAdresse == 0) {
+          m_suivi->par_adresse.erase(adresse);
+        }
       }
+      if (!admise) {
+        {
+          std::lock_guard verrou(m_rt.verrou);
+          ++m_rt.etat.connexions_refusees;
+        }
+        connexion.fermer();
+        continue;
+      }
+      const auto descripteur = connexion.descripteur();
       try {
-        std::thread(traiterConnexion, std::ref(m_rt), std::move(connexion), statique, m_suivi).detach();
+        std::thread(traiterConnexion, std::ref(m_rt), std::move(connexion), adresse, statique, m_suivi).detach();
       } catch (const std::system_error &) {
         // No thread to serve it: the connection is dropped, the host goes on.
         std::lock_guard l(m_suivi->mutex);
+        m_suivi->descripteurs.erase(descripteur);
+        if (--m_suivi->par_adresse[adresse] == 0) m_suivi->par_adresse.erase(adresse);
         --m_suivi->nombre;
         m_suivi->fin.notify_all();
       }
-      break;
-    }
     }
   }
 }
 
-void traiterConnexion(WifiRuntime &rt, Socket connexion, std::shared_ptr<const ContexteStatique> statique,
+void traiterConnexion(WifiRuntime &rt, Socket connexion, std::string adresse,
+                      std::shared_ptr<const ContexteStatique> statique,
                       std::shared_ptr<Serveur::SuiviConnexions> suivi) {
   try {
+    const LimitesConnexions &limites = rt.options().limites;
     if (preparerConnexion(connexion, DELAI_E_S_CONNEXION)) {
-      FluxSocket flux(connexion);
-      if (auto requete = lireRequete(flux)) {
+      FluxSocket flux(connexion, DELAI_E_S_CONNEXION);
+      if (auto requete = lireRequete(flux, DelaisRequete{limites.entete, limites.corps})) {
+        requete->adresse = adresse;
         const Reponse reponse = repondre(rt, *statique, *requete);
+        flux.limiterDuree(limites.reponse);
         ecrireReponse(flux, reponse, requete->methode == "HEAD");
       }
     }
   } catch (const std::exception &) {
     // A bug or an exhausted system must not take the shell down with it; the peer sees a close.
   }
-  connexion.fermer();
-  statique.reset();
   {
+    // Out of the list before the descriptor is closed, so that a cut never reaches a reused
+    // one, and the slot is free by the time the peer sees the close.
     std::lock_guard l(suivi->mutex);
+    suivi->descripteurs.erase(connexion.descripteur());
+    if (--suivi->par_adresse[adresse] == 0) suivi->par_adresse.erase(adresse);
     --suivi->nombre;
   }
-  // After this the runtime may be gone; only `suivi`, held here, is touched.
+  // From here the runtime may be gone; only what this thread holds is touched.
+  connexion.fermer();
+  statique.reset();
   suivi->fin.notify_all();
 }
 

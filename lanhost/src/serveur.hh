@@ -1,12 +1,18 @@
-// The listener's life: port search, the non-blocking accept loop, one detached thread per
-// connection. Start and stop are serialised by their own mutex (never held with the state
-// lock taken first); the destructor waits for the listening and connection threads.
+// The listener's life: port search, the accept loop, one detached thread per connection.
+// The loop waits on the listener with poll, so a connection is taken the moment it arrives
+// and a stop is seen within ATTENTE_ECOUTE. Connections beyond the limits (in all, or from
+// one address) are closed at once and counted in the host's state. Start and stop are
+// serialised by their own mutex (never held with the state lock taken first); the destructor
+// cuts every open connection, then waits for the listening and connection threads, so
+// closing the program never waits on a device.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,12 +28,14 @@ namespace korval::lanhost {
 constexpr std::uint16_t PORT_WIFI_DEFAUT = 47820;
 constexpr unsigned NB_PORTS_ESSAYES = 10;
 constexpr std::chrono::seconds DELAI_E_S_CONNEXION{5};
+constexpr std::chrono::milliseconds ATTENTE_ECOUTE{50};
 
 // An address worth showing: IPv4, not 0.0.0.0, not 127.x, not 169.254.x.
 bool adresseUtilisable(const std::string &ip);
 std::string choisirAdresseLocale(const std::vector<std::string> &cibles);
 
-// One request's answer; API routes take the state lock while building it.
+// One request's answer; API routes take the state lock while building it, and one that
+// records state returns only once its state-file write is on disk.
 Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requete &requete);
 
 struct ResultatDemarrage {
@@ -50,6 +58,8 @@ public:
     std::mutex mutex;
     std::condition_variable fin;
     std::size_t nombre = 0;
+    std::map<std::string, std::size_t> par_adresse;
+    std::set<std::intptr_t> descripteurs; // open connections, to cut at destruction
   };
 
 private:

@@ -1,8 +1,11 @@
-// Sign-in, sessions and the published snapshot: every route of the API but the change route.
-// Called with the state lock held (see api.hh).
+// Sign-in, sessions and the snapshot answer: every route of the API but the change route.
+// Called with the state lock held (see api.hh). Every session a route changes is noted for
+// the next state-file write, which carries it.
 #include <algorithm>
 
 #include "api.hh"
+#include "index_sessions.hh"
+#include "limiteur.hh"
 #include "requete.hh"
 #include "systeme.hh"
 
@@ -87,65 +90,6 @@ std::string decrireEtatServeur(const EtatHoteWifi &etat, bool actif, std::int64_
                          {"url_base", url}});
 }
 
-void appliquerSnapshot(EtatHoteWifi &etat, const Json &snapshot) {
-  const auto membre = [&](const char *nom) -> const Json * {
-    if (!snapshot.is_object()) return nullptr;
-    const auto it = snapshot.find(nom);
-    return it == snapshot.end() ? nullptr : &*it;
-  };
-  if (auto v = membre("app_nom"); v && v->is_string()) etat.app_nom = v->get<std::string>();
-  if (auto v = membre("app_version"); v && v->is_string()) etat.app_version = v->get<std::string>();
-  if (auto v = membre("identifiant_paquet"); v && v->is_string()) etat.identifiant_paquet = v->get<std::string>();
-  if (auto v = membre("structure"); v && v->is_object()) etat.structure = *v;
-
-  if (auto v = membre("comptes"); !etat.comptes_maj && v && v->is_array()) {
-    etat.comptes = *v;
-    for (auto &s : etat.sessions) {
-      if (!s.is_object()) continue;
-      const Json *compte = compteParId(etat, lireTexte(s, "compte_id"));
-      if (!compte || !estVrai(*compte, "actif")) s["revoquee"] = true;
-    }
-  }
-  if (auto v = membre("invitations"); !etat.invitations_maj && v && v->is_array()) etat.invitations = *v;
-
-  if (auto v = membre("tables"); v && v->is_object()) {
-    std::map<std::string, Json> tables;
-    for (const auto &[nom, valeur] : v->items()) tables[nom] = valeur;
-    // Changes not yet pulled stay visible over a publication that predates them.
-    for (const auto &m : etat.mutations) {
-      const std::string table = lireTexte(m, "table");
-      if (table.empty()) continue;
-      auto &entree = tables.try_emplace(table, Json::array()).first->second;
-      if (!entree.is_array()) continue;
-      const std::string type = lireTexte(m, "type");
-      if (type == "upsert") {
-        if (!m.contains("record")) continue;
-        const Json &record = m["record"];
-        const bool idTexte = record.is_object() && record.contains("id") && record["id"].is_string();
-        auto it = entree.end();
-        if (idTexte)
-          it = std::find_if(entree.begin(), entree.end(), [&](const Json &e) {
-            return e.is_object() && e.contains("id") && e["id"].is_string() && e["id"] == record["id"];
-          });
-        if (it != entree.end())
-          *it = record;
-        else
-          entree.push_back(record);
-      } else if (type == "delete") {
-        const std::string id = lireTexte(m, "id");
-        Json reste = Json::array();
-        for (auto &e : entree)
-          if (!(e.is_object() && e.contains("id") && e["id"].is_string() && e["id"].get<std::string>() == id))
-            reste.push_back(std::move(e));
-        entree = std::move(reste);
-      }
-    }
-    etat.tables = std::move(tables);
-  }
-  if (auto v = membre("tombstones"); v && v->is_array()) etat.tombstones = *v;
-  ++etat.revision;
-}
-
 std::string genererJeton() {
   unsigned char octets[32];
   remplirAleatoire(octets, sizeof octets);
@@ -162,32 +106,33 @@ std::string genererJeton() {
 Authentification authentifierSession(EtatHoteWifi &etat, std::string_view jeton, std::int64_t maintenant) {
   const auto refuse = [](std::string message) { return Authentification{false, {}, 401, std::move(message)}; };
   if (jeton.empty()) return refuse("Jeton de session manquant.");
-  Json *session = nullptr;
-  for (auto &s : etat.sessions)
-    if (secretCorrespond(lireTexte(s, "token"), jeton)) {
-      session = &s;
-      break;
-    }
-  if (!session) return refuse("Session inconnue ou expirée.");
+  const auto trouvees = sessionsDuJeton(etat, jeton);
+  if (trouvees.empty()) return refuse("Session inconnue ou expirée.");
+  const std::size_t position = trouvees.front();
+  Json *session = &etat.sessions[position];
   if (estVrai(*session, "revoquee")) return refuse("Session révoquée par le Propriétaire.");
   const std::uint64_t t = positif(maintenant);
   if (membreEntierNonNegatif(*session, "expire_le_ms").value_or(0) < t) {
     (*session)["revoquee"] = true;
+    marquerSession(etat, position);
     return refuse("Session expirée (durée maximale de 24 heures atteinte).");
   }
   const auto activite = membreEntierNonNegatif(*session, "derniere_activite_ms");
   const std::uint64_t inactivite = !activite ? t : (*activite > t ? 0 : t - *activite);
   if (inactivite > static_cast<std::uint64_t>(DUREE_INACTIVITE_WIFI_MS)) {
     (*session)["revoquee"] = true;
+    marquerSession(etat, position);
     return refuse("Session expirée après 5 minutes d'inactivité.");
   }
   const Json *compte = compteParId(etat, lireTexte(*session, "compte_id"));
   if (!compte) return refuse("Compte collaborateur introuvable.");
   if (!estVrai(*compte, "actif")) {
     (*session)["revoquee"] = true;
+    marquerSession(etat, position);
     return refuse("Ce compte a été révoqué par le Propriétaire.");
   }
   (*session)["derniere_activite_ms"] = t;
+  marquerSession(etat, position);
   return Authentification{true, *compte, 200, {}};
 }
 
@@ -201,7 +146,8 @@ Reponse routeInfo(const EtatHoteWifi &etat) {
                                {"structure_nom", nom}});
 }
 
-Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete) {
+Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete, const std::string &adresse,
+                  std::int64_t maintenant) {
   std::string valeur;
   std::size_t debut = 0;
   while (debut <= requete.size()) {
@@ -217,6 +163,8 @@ Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete) {
     }
   }
   const std::string cherche = identifiantNormalise(valeur);
+  // A blocked device learns it before it spends its time hashing a PIN.
+  if (auto r = refusLimiteur(etat, cherche, adresse, maintenant)) return std::move(*r);
   const Json *compte = compteParIdentifiant(etat.comptes, cherche);
   if (!compte) return refus(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte a été révoqué par le Propriétaire.");
@@ -274,15 +222,24 @@ Reponse routeRejoindre(ContexteApi &ctx, std::string_view corps) {
 Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
   EtatHoteWifi &etat = ctx.etat;
   const Json body = corpsObjet(corps);
-  Json *compte = compteParIdentifiant(etat.comptes, identifiantNormalise(lireTexte(body, "identifiant")));
-  if (!compte) return refus(401, "Identifiant introuvable sur l'appareil maître.");
+  const std::string identifiant = identifiantNormalise(lireTexte(body, "identifiant"));
+  if (auto r = refusLimiteur(etat, identifiant, ctx.adresse, ctx.maintenant)) return std::move(*r);
+  Json *compte = compteParIdentifiant(etat.comptes, identifiant);
+  if (!compte) {
+    noterEchecConnexion(etat, {}, ctx.adresse, ctx.maintenant);
+    return refus(401, "Identifiant introuvable sur l'appareil maître.");
+  }
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
   const std::string pin = lireTexte(body, "pin_hash_hex");
-  if (pin.empty() || !secretCorrespond(lireTexte(*compte, "pin_hash_hex"), pin))
+  if (pin.empty() || !secretCorrespond(lireTexte(*compte, "pin_hash_hex"), pin)) {
+    noterEchecConnexion(etat, identifiant, ctx.adresse, ctx.maintenant);
     return refus(401, "Code PIN incorrect.");
+  }
   const std::string mdpStocke = lireTexte(*compte, "mot_de_passe_hash_hex");
-  if (!mdpStocke.empty() && !egauxTempsConstant(mdpStocke, lireTexte(body, "mot_de_passe_hash_hex")))
+  if (!mdpStocke.empty() && !egauxTempsConstant(mdpStocke, lireTexte(body, "mot_de_passe_hash_hex"))) {
+    noterEchecConnexion(etat, identifiant, ctx.adresse, ctx.maintenant);
     return refus(401, "Mot de passe incorrect.");
+  }
   if (estVrai(*compte, "premier_acces")) {
     const std::string sel = lireTexte(body, "nouveau_sel_hex"), nouveauPin = lireTexte(body, "nouveau_pin_hash_hex"),
                       nouveauMdp = lireTexte(body, "nouveau_mdp_hash_hex");
@@ -321,6 +278,8 @@ Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
                                {"revoquee", false},
                                {"role", roleSession(*compte)},
                                {"token", jeton}});
+  marquerSession(etat, etat.sessions.size() - 1);
+  noterSuccesConnexion(etat, identifiant, ctx.adresse);
   if (ctx.enregistrer) ctx.enregistrer();
   return reponseJson(200, Json{{"compte", compteSansSecrets(*compte)},
                                {"ok", true},
@@ -329,28 +288,31 @@ Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
                                {"token", jeton}});
 }
 
-void revoquerSession(EtatHoteWifi &etat, std::string_view jeton) {
-  for (auto &s : etat.sessions)
-    if (s.is_object() && secretCorrespond(lireTexte(s, "token"), jeton)) s["revoquee"] = true;
+bool revoquerSession(EtatHoteWifi &etat, std::string_view jeton) {
+  const auto trouvees = sessionsDuJeton(etat, jeton);
+  for (const std::size_t i : trouvees) {
+    if (!etat.sessions[i].is_object()) continue;
+    etat.sessions[i]["revoquee"] = true;
+    marquerSession(etat, i);
+  }
+  return !trouvees.empty();
 }
 
 Reponse routeLogout(ContexteApi &ctx, std::string_view jeton) {
-  revoquerSession(ctx.etat, jeton);
-  if (ctx.enregistrer) ctx.enregistrer();
+  // A token that ends nothing leaves nothing to record: anonymous logouts cost no write.
+  if (revoquerSession(ctx.etat, jeton) && ctx.enregistrer) ctx.enregistrer();
   return reponseJson(200, Json{{"ok", true}});
 }
 
 Reponse routeSnapshot(ContexteApi &ctx, std::string_view jeton) {
   auto auth = authentifierSession(ctx.etat, jeton, ctx.maintenant);
   if (!auth.ok) return refus(auth.code, auth.message);
-  Json tables = Json::object();
-  for (const auto &[nom, valeur] : ctx.etat.tables) tables[nom] = valeur;
-  return reponseJson(200, Json{{"compte", compteSansSecrets(auth.compte)},
-                               {"ok", true},
-                               {"revision", ctx.etat.revision},
-                               {"structure", ctx.etat.structure},
-                               {"tables", std::move(tables)},
-                               {"tombstones", ctx.etat.tombstones}});
+  // Members in serialisation order: compte, ok, revision, then the shared parts.
+  completerCacheSnapshot(ctx.etat);
+  Reponse r{200, std::string(TYPE_JSON), "{\"compte\":", ctx.etat.cache.parties};
+  r.corps += serialiser(compteSansSecrets(auth.compte));
+  r.corps += ",\"ok\":true,\"revision\":" + std::to_string(ctx.etat.revision) + ",\"structure\":";
+  return r;
 }
 
 } // namespace korval::lanhost

@@ -39,6 +39,12 @@ bool rendreNonBloquant(Socket &s, std::string &erreur);
 
 enum class Acceptation { Connexion, RienEnAttente, Erreur };
 Acceptation accepter(Socket &ecoute, Socket &connexion);
+// Waits until a connection is pending or `delai` has passed; false on time-out or failure.
+bool attendreConnexion(Socket &ecoute, std::chrono::milliseconds delai);
+// The peer's IPv4 address, dotted; "" when unknown.
+std::string adresseDistante(const Socket &s);
+// Ends both directions of a connection another thread is serving, waking its reads and writes.
+void couperConnexion(std::intptr_t descripteur);
 
 // Blocking mode with receive and send time-outs.
 bool preparerConnexion(Socket &s, std::chrono::seconds delai);
@@ -47,14 +53,23 @@ bool preparerConnexion(Socket &s, std::chrono::seconds delai);
 // chose for it, dotted; nullopt when any step fails or the address is not IPv4.
 std::optional<std::string> adresseSortante(const std::string &cible);
 
+// Each read and write waits at most `delai` (the per-operation time-out) and never past the
+// deadline set by limiterDuree.
 class FluxSocket final : public Flux {
 public:
-  explicit FluxSocket(Socket &s) : m_s(s) {}
+  FluxSocket(Socket &s, std::chrono::milliseconds delai) : m_s(s), m_delai(delai) {}
   std::ptrdiff_t lire(char *tampon, std::size_t taille) override;
   bool ecrire(std::string_view octets) override;
+  bool ecrireParties(const std::vector<std::string_view> &parties) override;
+  void limiterDuree(std::chrono::milliseconds duree) override;
 
 private:
+  // Waits for `evenement` within the per-operation time-out and the deadline.
+  bool attendre(short evenement);
+
   Socket &m_s;
+  std::chrono::milliseconds m_delai;
+  std::chrono::steady_clock::time_point m_echeance = std::chrono::steady_clock::time_point::max();
 };
 
 } // namespace korval::lanhost

@@ -1,12 +1,16 @@
 // POSIX sockets (see socket.hh).
 #include "socket.hh"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -92,9 +96,29 @@ Acceptation accepter(Socket &ecoute, Socket &connexion) {
   return (errno == EAGAIN || errno == EWOULDBLOCK) ? Acceptation::RienEnAttente : Acceptation::Erreur;
 }
 
+bool attendreConnexion(Socket &ecoute, std::chrono::milliseconds delai) {
+  pollfd p{fd(ecoute), POLLIN, 0};
+  const int n = ::poll(&p, 1, static_cast<int>(delai.count()));
+  return n > 0 && (p.revents & POLLIN) != 0;
+}
+
+std::string adresseDistante(const Socket &s) {
+  sockaddr_in a{};
+  socklen_t l = sizeof a;
+  if (::getpeername(fd(s), reinterpret_cast<sockaddr *>(&a), &l) != 0 || a.sin_family != AF_INET) return {};
+  char texte[INET_ADDRSTRLEN] = {};
+  if (!::inet_ntop(AF_INET, &a.sin_addr, texte, sizeof texte)) return {};
+  return texte;
+}
+
+void couperConnexion(std::intptr_t descripteur) { ::shutdown(static_cast<int>(descripteur), SHUT_RDWR); }
+
 bool preparerConnexion(Socket &s, std::chrono::seconds delai) {
   const int drapeaux = ::fcntl(fd(s), F_GETFL, 0);
   if (drapeaux < 0 || ::fcntl(fd(s), F_SETFL, drapeaux & ~O_NONBLOCK) != 0) return false;
+  // The whole answer leaves in one gathered write; nothing is gained by holding segments back.
+  const int un = 1;
+  ::setsockopt(fd(s), IPPROTO_TCP, TCP_NODELAY, &un, sizeof un);
   timeval t{};
   t.tv_sec = static_cast<decltype(t.tv_sec)>(delai.count());
   return ::setsockopt(fd(s), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) == 0 &&
@@ -123,21 +147,59 @@ std::optional<std::string> adresseSortante(const std::string &cible) {
   return std::string(texte);
 }
 
-std::ptrdiff_t FluxSocket::lire(char *tampon, std::size_t taille) {
+void FluxSocket::limiterDuree(std::chrono::milliseconds duree) {
+  m_echeance = std::chrono::steady_clock::now() + duree;
+}
+
+bool FluxSocket::attendre(short evenement) {
+  using namespace std::chrono;
   for (;;) {
-    const ssize_t n = ::recv(fd(m_s), tampon, taille, 0);
+    auto delai = m_delai;
+    if (m_echeance != steady_clock::time_point::max()) {
+      const auto reste = duration_cast<milliseconds>(m_echeance - steady_clock::now()) + milliseconds(1);
+      if (reste <= milliseconds(0)) return false;
+      delai = std::min(delai, reste);
+    }
+    pollfd p{fd(m_s), evenement, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(delai.count()));
+    if (n < 0 && errno == EINTR) continue;
+    // An error or a hang-up is left for the read or write itself to report.
+    return n > 0;
+  }
+}
+
+std::ptrdiff_t FluxSocket::lire(char *tampon, std::size_t taille) {
+  if (!attendre(POLLIN)) return -1;
+  for (;;) {
+    const ssize_t n = ::recv(fd(m_s), tampon, taille, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
 }
 
-bool FluxSocket::ecrire(std::string_view octets) {
-  while (!octets.empty()) {
+bool FluxSocket::ecrire(std::string_view octets) { return ecrireParties({octets}); }
+
+bool FluxSocket::ecrireParties(const std::vector<std::string_view> &parties) {
+  std::vector<iovec> vecteurs;
+  vecteurs.reserve(parties.size());
+  for (const auto p : parties)
+    if (!p.empty()) vecteurs.push_back(iovec{const_cast<char *>(p.data()), p.size()});
+  std::size_t premier = 0;
+  while (premier < vecteurs.size()) {
+    if (!attendre(POLLOUT)) return false;
+    msghdr m{};
+    m.msg_iov = vecteurs.data() + premier;
+    m.msg_iovlen = vecteurs.size() - premier;
     // MSG_NOSIGNAL: a peer that has gone must not raise SIGPIPE in the whole process.
-    const ssize_t n = ::send(fd(m_s), octets.data(), octets.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ::sendmsg(fd(m_s), &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) return false;
-    octets.remove_prefix(static_cast<std::size_t>(n));
+    auto reste = static_cast<std::size_t>(n);
+    while (premier < vecteurs.size() && reste >= vecteurs[premier].iov_len) reste -= vecteurs[premier++].iov_len;
+    if (premier < vecteurs.size()) {
+      vecteurs[premier].iov_base = static_cast<char *>(vecteurs[premier].iov_base) + reste;
+      vecteurs[premier].iov_len -= reste;
+    }
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korval::lanhost {
 
@@ -14,5 +15,11 @@ namespace korval::lanhost {
 void remplirAleatoire(unsigned char *tampon, std::size_t taille);
 
 std::optional<std::string> lireFichier(const std::filesystem::path &chemin);
+
+// Appends to the file (created readable by its owner only) and flushes the data to disk
+// before returning. false on any failure.
+bool ajouterAuFichier(const std::filesystem::path &chemin, std::string_view contenu);
+// Empties the file, durably; a missing file is already empty.
+bool viderFichier(const std::filesystem::path &chemin);
 
 } // namespace korval::lanhost

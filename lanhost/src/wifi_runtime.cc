@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fichier_etat.hh"
+#include "journal_etat.hh"
 #include "serveur.hh"
 
 namespace korval::lanhost {
@@ -12,12 +13,28 @@ namespace korval::lanhost {
 WifiRuntime::WifiRuntime() : WifiRuntime(OptionsRuntime{}) {}
 
 WifiRuntime::WifiRuntime(OptionsRuntime options)
-    : m_options(std::move(options)), m_serveur(std::make_unique<Serveur>(*this)) {
+    : m_options(std::move(options)), m_ecrivain(std::make_unique<EcrivainEtat>()),
+      m_serveur(std::make_unique<Serveur>(*this)) {
   m_serveur->definirSource(m_options.source_actifs);
 }
 
-// The server goes first: its threads use the state, which must outlive them.
-WifiRuntime::~WifiRuntime() { m_serveur.reset(); }
+// The server goes first: its threads use the state and the writer, which must outlive them.
+// The writer then puts on disk what is still waiting.
+WifiRuntime::~WifiRuntime() {
+  m_serveur.reset();
+  m_ecrivain.reset();
+}
+
+std::uint64_t WifiRuntime::journaliser(const std::optional<std::filesystem::path> &base, bool complete) {
+  auto entree = preparerEcriture(etat, base, complete || m_ecrivain->enEchec());
+  return entree ? m_ecrivain->soumettre(std::move(*entree)) : 0;
+}
+
+void WifiRuntime::viderEcritures() { m_ecrivain->vider(); }
+
+void WifiRuntime::attendreEcriture(std::uint64_t numero) {
+  if (numero != 0) m_ecrivain->attendre(numero);
+}
 
 void WifiRuntime::definir_source_actifs(SourceActifs source) { m_serveur->definirSource(std::move(source)); }
 

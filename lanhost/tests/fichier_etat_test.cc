@@ -7,6 +7,7 @@
 #include "aide_test.hh"
 #include "dossier_temp.hh"
 #include "fichier_etat.hh"
+#include "journal_etat.hh"
 #include "systeme.hh"
 
 using namespace korval::lanhost;
@@ -53,7 +54,8 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   const std::string jeton = b.connecter("oper", "c-oper");
   b.connecter("lect", "c-lect");
   b.etat.sessions[1]["revoquee"] = true;
-  b.etat.applied_op_uuids = {"a", "b"};
+  b.etat.applied_op_uuids.ajouter("a", T0, T0);
+  b.etat.applied_op_uuids.ajouter("b", T0 + 1, T0);
   b.etat.revision = 7;
   enregistrerEtatWifi(b.etat, dossier.chemin);
 
@@ -61,7 +63,9 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   const auto texte = lireFichier(chemin);
   ASSERT_TRUE(texte);
   EXPECT_EQ(*texte, contenuFichierEtat(b.etat));
-  EXPECT_TRUE(texte->starts_with(R"({"applied_op_uuids":["a","b"],"revision":7,"sessions":[{"compte_id")")) << *texte;
+  EXPECT_TRUE(texte->starts_with(R"({"applied_op_ms":[1773039901042,1773039901043],"applied_op_uuids":["a","b"],)"
+                                 R"("journal":1,"mutations":[],"revision":7,"sessions":[{"compte_id")"))
+      << *texte;
   struct stat st {};
   ASSERT_EQ(::stat(chemin.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -72,7 +76,7 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   chargerEtatWifi(relu, dossier.chemin, T0 + 1000);
   ASSERT_EQ(relu.sessions.size(), 1u); // the finished session is pruned
   EXPECT_EQ(relu.sessions[0]["token"], jeton);
-  EXPECT_EQ(relu.applied_op_uuids, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(relu.applied_op_uuids.identifiants(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(relu.revision, 7u);
 }
 
@@ -91,7 +95,7 @@ TEST(FichierEtat, ChargementMembreParMembre) {
   chargerEtatWifi(e, dossier.chemin, T0);
   ASSERT_EQ(e.sessions.size(), 1u);
   EXPECT_EQ(e.sessions[0]["token"], "23h");
-  EXPECT_EQ(e.applied_op_uuids, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(e.applied_op_uuids.identifiants(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(e.revision, 40u);
   appliquerSnapshot(e, Json::object());
   EXPECT_EQ(e.revision, 41u);
@@ -100,7 +104,7 @@ TEST(FichierEtat, ChargementMembreParMembre) {
   chargerEtatWifi(e, dossier.chemin, T0);
   EXPECT_EQ(e.revision, 41u);
   EXPECT_EQ(e.sessions.size(), 1u);
-  EXPECT_EQ(e.applied_op_uuids.size(), 2u);
+  EXPECT_EQ(e.applied_op_uuids.taille(), 2u);
 
   for (const std::string invalide : {"{", "\xFF\xFE", "[1]", ""}) {
     ecrire(invalide);
@@ -120,4 +124,108 @@ TEST(FichierEtat, SansEmplacementRienNEstEcrit) {
   std::ofstream(dossier.chemin / "KORVAL") << "un fichier, pas un dossier";
   enregistrerEtatWifi(b.etat, dossier.chemin);
   EXPECT_TRUE(std::filesystem::is_regular_file(dossier.chemin / "KORVAL"));
+}
+
+namespace {
+
+// A host whose every write goes through the writer thread, as in the product, and the state a
+// restart would read back from the same folder.
+struct BancDisque {
+  DossierTemp dossier;
+  Banc b;
+  EcrivainEtat ecrivain;
+  std::string gest;
+
+  BancDisque() {
+    gest = b.connecter("gest.a", "c-gest", "mdp-c-gest");
+    ecrire();
+  }
+  void ecrire() {
+    if (auto e = preparerEcriture(b.etat, dossier.chemin, ecrivain.enEchec()))
+      ecrivain.attendre(ecrivain.soumettre(*e));
+  }
+  ContexteApi ctx() {
+    return ContexteApi{b.etat, b.maintenant, [this] { ecrire(); }};
+  }
+  Reponse changer(const std::string &corps) {
+    auto c = ctx();
+    return accepterChangement(c, gest, corps);
+  }
+  EtatHoteWifi relire(std::int64_t maintenant) const {
+    EtatHoteWifi e;
+    appliquerSnapshot(e, snapshotDeBase());
+    chargerEtatWifi(e, dossier.chemin, maintenant);
+    return e;
+  }
+  std::filesystem::path journal() const {
+    return cheminFichierEtat(dossier.chemin, "com.korval.santelia").parent_path() / NOM_JOURNAL_ETAT;
+  }
+};
+
+std::string upsert(const std::string &op, const std::string &id) {
+  return R"({"type":"upsert","table":"rdv","op_uuid":")" + op + R"(","record":{"id":")" + id + R"("}})";
+}
+
+} // namespace
+
+// Between two whole files, each write is one journal line; reading back gives the same
+// sessions, applied ids, revision and pending changes as the memory had at the last write.
+TEST(FichierEtat, JournalRelitLEtatDeLaDerniereEcriture) {
+  BancDisque d;
+  ASSERT_EQ(d.changer(upsert("o1", "r1")).code, 200);
+  ASSERT_EQ(d.changer(R"({"type":"delete","table":"patients_dossiers","op_uuid":"o2","id":"p1"})").code, 200);
+  d.b.maintenant += 1000;
+  auto c = d.ctx();
+  ASSERT_EQ(routeLogin(c, R"({"identifiant":"oper","pin_hash_hex":"pin-c-oper"})").code, 200);
+  EXPECT_GT(std::filesystem::file_size(d.journal()), 0u);
+
+  const EtatHoteWifi relu = d.relire(d.b.maintenant);
+  EXPECT_EQ(relu.sessions, d.b.etat.sessions);
+  EXPECT_EQ(relu.applied_op_uuids.identifiants(), (std::vector<std::string>{"o1", "o2"}));
+  EXPECT_EQ(relu.revision, d.b.etat.revision);
+  EXPECT_EQ(relu.mutations, d.b.etat.mutations);
+  // The pending changes are laid over the data again, as a publication would.
+  EXPECT_EQ(relu.tables.at("rdv")[0]["id"], "r1");
+  EXPECT_TRUE(relu.tables.at("patients_dossiers").empty());
+
+  // Pulled changes leave the file with the next write.
+  tirerChangements(d.b.etat, d.b.maintenant);
+  d.ecrire();
+  EXPECT_TRUE(d.relire(d.b.maintenant).mutations.empty());
+  EXPECT_EQ(d.relire(d.b.maintenant).applied_op_uuids.taille(), 2u);
+}
+
+// What a crash can leave behind: a line cut before its end (never flushed, never answered),
+// and lines a whole file already covers (the crash fell between the rename and the emptying).
+TEST(FichierEtat, JournalApresUnArretBrutal) {
+  BancDisque d;
+  ASSERT_EQ(d.changer(upsert("o1", "r1")).code, 200);
+  const std::string lignes = lireFichier(d.journal()).value_or("");
+  ASSERT_FALSE(lignes.empty());
+  ajouterAuFichier(d.journal(), R"({"applied":[["perdu",1]],"mutations":[],"revision":99,"seq":)");
+  EtatHoteWifi relu = d.relire(d.b.maintenant);
+  EXPECT_EQ(relu.applied_op_uuids.identifiants(), std::vector<std::string>{"o1"});
+  EXPECT_EQ(relu.revision, d.b.etat.revision);
+
+  enregistrerEtatWifi(d.b.etat, d.dossier.chemin); // whole file, journal emptied
+  EXPECT_EQ(lireFichier(d.journal()).value_or("?"), "");
+  ajouterAuFichier(d.journal(), lignes); // as if the emptying had not reached the disk
+  relu = d.relire(d.b.maintenant);
+  EXPECT_EQ(relu.mutations.size(), 1u); // not twice
+  EXPECT_EQ(relu.applied_op_uuids.taille(), 1u);
+}
+
+// The writer in front of a folder it cannot write: answers go on, and the first write that
+// works again states the whole state.
+TEST(FichierEtat, EcritureImpossiblePuisRetablie) {
+  BancDisque d;
+  const auto dossierEtat = d.journal().parent_path();
+  std::filesystem::remove_all(dossierEtat);
+  std::ofstream(dossierEtat) << "un fichier à la place du dossier";
+  EXPECT_EQ(d.changer(upsert("o1", "r1")).code, 200);
+  EXPECT_TRUE(d.ecrivain.enEchec());
+  std::filesystem::remove(dossierEtat);
+  EXPECT_EQ(d.changer(upsert("o2", "r2")).code, 200);
+  EXPECT_FALSE(d.ecrivain.enEchec());
+  EXPECT_EQ(d.relire(d.b.maintenant).applied_op_uuids.identifiants(), (std::vector<std::string>{"o1", "o2"}));
 }

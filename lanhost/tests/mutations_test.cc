@@ -167,7 +167,7 @@ TEST_F(Changements, RolesEtParametresDansLOrdre) {
     attendreRefus(accepterChangement(c, *k.jeton, k.corps), k.code, k.message);
   }
   EXPECT_TRUE(b.etat.mutations.empty());
-  EXPECT_TRUE(b.etat.applied_op_uuids.empty());
+  EXPECT_EQ(b.etat.applied_op_uuids.taille(), 0u);
   EXPECT_EQ(b.etat.revision, revision);
   EXPECT_EQ(b.ecritures, 0);
   EXPECT_EQ(envoyer(oper, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "x"}, {"record", {{"id", "a"}}}}).code,
@@ -187,23 +187,30 @@ TEST_F(Changements, RoleChangeParUnePublication) {
             403);
 }
 
-TEST_F(Changements, ListeDesOperationsBornee) {
-  for (int i = 0; i <= 1000; ++i)
-    ASSERT_EQ(
-        envoyer(
-            oper,
-            Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op" + std::to_string(i)}, {"record", {{"id", "r"}}}})
-            .code,
-        200);
-  ASSERT_EQ(b.etat.applied_op_uuids.size(), 1000u);
-  EXPECT_EQ(b.etat.applied_op_uuids.front(), "op1");
-  EXPECT_EQ(b.etat.applied_op_uuids.back(), "op1000");
-  const auto r = envoyer(oper, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op0"}, {"record", {{"id", "r"}}}});
-  EXPECT_FALSE(Json::parse(r.corps).contains("idempotent")); // forgotten: applied again
-  // Deletes keep the bound too.
+// Every id is known for a session's whole life, however many changes the other devices
+// sent meanwhile; then it is forgotten by age, and the window never passes its cap.
+TEST_F(Changements, FenetreDesOperationsParAge) {
+  const auto envoyerUpsert = [&](const std::string &op) {
+    return envoyer(oper, Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", op}, {"record", {{"id", "r"}}}});
+  };
+  for (int i = 0; i <= 1500; ++i) ASSERT_EQ(envoyerUpsert("op" + std::to_string(i)).code, 200);
+  EXPECT_EQ(b.etat.applied_op_uuids.taille(), 1501u);
+  EXPECT_EQ(Json::parse(envoyerUpsert("op0").corps)["idempotent"], true);
   envoyer(gest, Json{{"type", "delete"}, {"table", "t"}, {"op_uuid", "del"}, {"id", "r"}});
-  EXPECT_EQ(b.etat.applied_op_uuids.size(), 1000u);
-  EXPECT_EQ(b.etat.applied_op_uuids.back(), "del");
+  EXPECT_EQ(b.etat.applied_op_uuids.liste().back().first, "del");
+
+  b.maintenant = T0 + DUREE_FENETRE_OPERATIONS_MS + 1;
+  ASSERT_EQ(envoyer(b.connecter("oper", "c-oper"),
+                    Json{{"type", "upsert"}, {"table", "t"}, {"op_uuid", "tard"}, {"record", {{"id", "r"}}}})
+                .code,
+            200);
+  EXPECT_EQ(b.etat.applied_op_uuids.taille(), 1u); // older than a session can live: forgotten
+
+  FenetreOperations f;
+  for (std::size_t i = 0; i < MAX_OP_UUIDS_APPLIQUES + 10; ++i) f.ajouter("o" + std::to_string(i), T0, T0);
+  EXPECT_EQ(f.taille(), MAX_OP_UUIDS_APPLIQUES);
+  EXPECT_FALSE(f.contient("o9"));
+  EXPECT_TRUE(f.contient("o10"));
 }
 
 TEST_F(Changements, Tirage) {

@@ -1,152 +1,16 @@
-// The real server on loopback ports: the fixture binds 127.0.0.1 only, disables the address
-// probe and drives the clock; a tiny client sends raw bytes and reads until the host closes.
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <atomic>
-#include <netinet/in.h>
-#include <sys/socket.h>
+// The real server on loopback ports (fixture in hote_reel.hh): wire format, static files,
+// start, stop and port search, sessions across a restart of the shell.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "aide_test.hh"
-#include "dossier_temp.hh"
 #include "fichier_etat.hh"
-#include "korval/lanhost/commandes.hh"
-#include "korval/lanhost/wifi_runtime.hh"
-#include "serveur.hh"
-#include "socket.hh"
+#include "hote_reel.hh"
 #include "systeme.hh"
 
 using namespace korval::lanhost;
 using namespace korval::lanhost::test;
 
 namespace {
-
-// Sends `brut`, half-closes when asked, and returns everything the host wrote before closing.
-std::string echanger(std::uint16_t port, const std::string &brut, bool demiFermeture = false) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-    ::close(s);
-    return "<connexion refusée>";
-  }
-  std::size_t envoye = 0;
-  while (envoye < brut.size()) {
-    const ssize_t n = ::send(s, brut.data() + envoye, brut.size() - envoye, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    envoye += static_cast<std::size_t>(n);
-  }
-  if (demiFermeture) ::shutdown(s, SHUT_WR);
-  std::string recu;
-  char tampon[8192];
-  for (;;) {
-    const ssize_t n = ::recv(s, tampon, sizeof tampon, 0);
-    if (n <= 0) break;
-    recu.append(tampon, static_cast<std::size_t>(n));
-  }
-  ::close(s);
-  return recu;
-}
-
-struct ReponseHttp {
-  std::string ligne, entete, corps;
-  int code = 0;
-};
-
-ReponseHttp decouper(const std::string &brut) {
-  ReponseHttp r;
-  const auto fin = brut.find("\r\n\r\n");
-  if (fin == std::string::npos) return r;
-  r.entete = brut.substr(0, fin + 4);
-  r.corps = brut.substr(fin + 4);
-  r.ligne = brut.substr(0, brut.find("\r\n"));
-  r.code = std::stoi(r.ligne.substr(9, 3));
-  return r;
-}
-
-// A port p such that p .. p+n-1 are all free on loopback right now.
-std::uint16_t portsLibres(unsigned n) {
-  for (unsigned essai = 0; essai < 200; ++essai) {
-    const auto p = static_cast<std::uint16_t>(20'000 + (::getpid() * 7 + essai * 37) % 30'000);
-    bool libres = true;
-    for (unsigned k = 0; k < n && libres; ++k) {
-      std::string e;
-      libres = ouvrirEcoute("127.0.0.1", static_cast<std::uint16_t>(p + k), e).has_value();
-    }
-    if (libres) return p;
-  }
-  return 0;
-}
-
-// Binds a port the host may still be releasing (a stopped loop closes its listener at its next turn).
-Socket prendrePort(std::uint16_t p) {
-  std::string e;
-  for (int essai = 0; essai < 200; ++essai) {
-    if (auto s = ouvrirEcoute("127.0.0.1", p, e)) return std::move(*s);
-    ::usleep(10'000);
-  }
-  ADD_FAILURE() << "port " << p << " : " << e;
-  return Socket();
-}
-
-class Serveur_ : public ::testing::Test {
-protected:
-  std::atomic<std::int64_t> horloge{T0};
-  DossierTemp dossier;
-  std::unique_ptr<WifiRuntime> rt;
-  std::uint16_t port = 0;
-  const std::string page = "<html><head></head><body>K</body></html>";
-
-  OptionsRuntime options() {
-    OptionsRuntime o;
-    o.horloge = [this] { return horloge.load(); };
-    o.cibles_sondage = {};
-    o.adresse_ecoute = "127.0.0.1";
-    o.dossier_developpement.clear();
-    o.base_etat = [this] { return std::optional<std::filesystem::path>(dossier.chemin); };
-    o.source_actifs = [this](std::string_view chemin) -> std::optional<FichierActif> {
-      if (chemin == "index.html") return FichierActif{page, "text/html; charset=utf-8"};
-      return std::nullopt;
-    };
-    return o;
-  }
-  void SetUp() override {
-    rt = std::make_unique<WifiRuntime>(options());
-    demarrer(serialiser(snapshotDeBase()));
-  }
-  Json demarrer(const std::string &snapshot, std::uint16_t demande = 0) {
-    if (demande == 0) demande = portsLibres(1);
-    const auto r = demarrer_serveur_wifi(*rt, demande, snapshot);
-    EXPECT_TRUE(r.ok) << r.erreur;
-    const Json etat = Json::parse(r.valeur.value_or("{}"));
-    port = etat.value("port", std::uint16_t{0});
-    return etat;
-  }
-  ReponseHttp requete(const std::string &brut) { return decouper(echanger(port, brut)); }
-  ReponseHttp post(const std::string &chemin, const std::string &corps, const std::string &jeton = {}) {
-    std::string brut =
-        "POST " + chemin + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(corps.size()) + "\r\n";
-    if (!jeton.empty()) brut += "Authorization: Bearer " + jeton + "\r\n";
-    return requete(brut + "\r\n" + corps);
-  }
-  ReponseHttp get(const std::string &chemin, const std::string &jeton = {}) {
-    std::string brut = "GET " + chemin + " HTTP/1.1\r\n";
-    if (!jeton.empty()) brut += "Authorization: Bearer " + jeton + "\r\n";
-    return requete(brut + "\r\n");
-  }
-  std::string connecter() {
-    return Json::parse(
-               post("/api/wifi/login",
-                    R"({"identifiant":"gest.a","pin_hash_hex":"pin-c-gest","mot_de_passe_hash_hex":"mdp-c-gest"})")
-                   .corps)
-        .value("token", "");
-  }
-};
-
+using Serveur_ = HoteReel;
 } // namespace
 
 TEST_F(Serveur_, EnteteExactEtJsonOrdonne) {
@@ -223,11 +87,16 @@ TEST_F(Serveur_, ParcoursCompletDUnAppareil) {
   // The principal revokes the device.
   EXPECT_FALSE(revoquer_session_wifi(*rt, jeton).valeur);
   EXPECT_EQ(get("/api/wifi/snapshot", jeton).corps, R"({"erreur":"Session révoquée par le Propriétaire.","ok":false})");
+  // On disk (the whole file or the journal after it), readable by its owner only.
   const auto fichier = cheminFichierEtat(dossier.chemin, "com.korval.santelia");
-  EXPECT_NE(lireFichier(fichier).value_or("").find(R"("revoquee":true)"), std::string::npos);
-  struct stat st {};
-  ASSERT_EQ(::stat(fichier.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto journal = fichier.parent_path() / "wifi_state.journal";
+  EXPECT_NE((lireFichier(fichier).value_or("") + lireFichier(journal).value_or("")).find(R"("revoquee":true)"),
+            std::string::npos);
+  for (const auto &f : {fichier, journal}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+  }
 }
 
 TEST_F(Serveur_, InactiviteParLHorloge) {
@@ -295,16 +164,12 @@ TEST_F(Serveur_, RechercheDePort) {
 TEST_F(Serveur_, SessionsSurviventAUnRedemarrageDuShell) {
   const std::string jeton = connecter();
   horloge += 60'000;
-  rt.reset(); // the shell closes: unpulled changes are lost, the file stays
-  rt = std::make_unique<WifiRuntime>(options());
-  demarrer(serialiser(snapshotDeBase()));
+  redemarrer(); // the shell closes, the file stays
   EXPECT_EQ(get("/api/wifi/snapshot", jeton).code, 200);
 
   // A restart more than 5 minutes after the last written activity ends the session.
   horloge += 600'000;
-  rt.reset();
-  rt = std::make_unique<WifiRuntime>(options());
-  demarrer(serialiser(snapshotDeBase()));
+  redemarrer();
   EXPECT_EQ(Json::parse(get("/api/wifi/snapshot", jeton).corps)["erreur"],
             "Session expirée après 5 minutes d'inactivité.");
 }

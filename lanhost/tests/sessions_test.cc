@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "aide_test.hh"
 
 using namespace korval::lanhost;
 using namespace korval::lanhost::test;
 
 namespace {
-Json corps(const Reponse &r) { return Json::parse(r.corps); }
+Json corps(const Reponse &r) { return Json::parse(r.texte()); }
 void attendreRefus(const Reponse &r, std::uint16_t code, const std::string &message) {
   EXPECT_EQ(r.code, code) << r.corps;
   EXPECT_EQ(r.type, "application/json; charset=utf-8");
@@ -176,8 +178,11 @@ TEST(Sessions, DeconnexionDUnAppareilSeulement) {
   ASSERT_NE(t1, t2);
   auto c = b.ctx();
   EXPECT_EQ(routeLogout(c, t1).corps, R"({"ok":true})");
-  EXPECT_EQ(routeLogout(c, "").corps, R"({"ok":true})");
-  EXPECT_EQ(b.ecritures, 4);
+  EXPECT_EQ(b.ecritures, 3);
+  // A logout that ends nothing answers the same and writes nothing.
+  for (const std::string &jeton : {std::string(), std::string(64, 'f'), t1.substr(0, 63)})
+    EXPECT_EQ(routeLogout(c, jeton).corps, R"({"ok":true})");
+  EXPECT_EQ(b.ecritures, 3);
   attendreRefus(routeSnapshot(c, t1), 401, "Session révoquée par le Propriétaire.");
   EXPECT_EQ(routeSnapshot(c, t2).code, 200);
   EXPECT_EQ(sessionsActives(b.etat, b.maintenant).size(), 1u);
@@ -243,8 +248,8 @@ TEST(Sessions, ReponseDuSnapshotEtActivite) {
   EXPECT_EQ(j["tables"]["patients_dossiers"][0]["id"], "p1");
   EXPECT_EQ(j["tombstones"], Json::array());
   EXPECT_EQ(j["revision"], b.etat.revision);
-  EXPECT_EQ(r.corps.find("sel-c-"), std::string::npos);
-  EXPECT_EQ(r.corps.find("pin-c-"), std::string::npos);
+  EXPECT_EQ(r.texte().find("sel-c-"), std::string::npos);
+  EXPECT_EQ(r.texte().find("pin-c-"), std::string::npos);
   EXPECT_EQ(b.etat.sessions[0]["derniere_activite_ms"], T0 + 1234);
 }
 
@@ -311,4 +316,42 @@ TEST(EtatServeur, Description) {
   EXPECT_EQ(actif["sessions"][0]["token"], jeton);
   const std::string arrete = decrireEtatServeur(b.etat, false, b.maintenant + 300'001);
   EXPECT_EQ(arrete, R"({"actif":false,"ip":"192.168.1.20","port":47821,"revision":2,"sessions":[],"url_base":""})");
+}
+
+// The answer is assembled from parts kept across requests: it must stay byte for byte the
+// serialisation of the whole answer, whatever changed in between.
+TEST(Sessions, SnapshotIdentiqueALaSerialisationComplete) {
+  Banc b;
+  const std::string jeton = b.connecter("gest.a", "c-gest", "mdp-c-gest");
+  auto c = b.ctx();
+  const auto attendu = [&] {
+    Json tables = Json::object();
+    for (const auto &[nom, valeur] : b.etat.tables) tables[nom] = valeur;
+    return serialiser(Json{{"compte", compteSansSecrets(b.etat.comptes[0])},
+                           {"ok", true},
+                           {"revision", b.etat.revision},
+                           {"structure", b.etat.structure},
+                           {"tables", tables},
+                           {"tombstones", b.etat.tombstones}});
+  };
+  const auto changer = [&](const char *corpsChangement) {
+    ASSERT_EQ(accepterChangement(c, jeton, corpsChangement).code, 200);
+  };
+  const std::function<void()> etapes[] = {
+      [] {},
+      [&] { changer(R"({"type":"upsert","table":"rdv","op_uuid":"a1","record":{"id":"r1","note":"é\"<"}})"); },
+      [&] { changer(R"({"type":"delete","table":"patients_dossiers","op_uuid":"a2","id":"p1"})"); },
+      [&] {
+        appliquerSnapshot(b.etat, Json{{"tables", Json::object()}, {"structure", {{"nomOrganisme", "Autre"}}}});
+      },
+      [&] { appliquerSnapshot(b.etat, snapshotDeBase()); },
+      [&] { changer(R"({"type":"upsert","table":"a b","op_uuid":"a3","record":{"id":"x"}})"); },
+  };
+  for (const auto &etape : etapes) {
+    etape();
+    const auto r = routeSnapshot(c, jeton);
+    ASSERT_EQ(r.code, 200);
+    EXPECT_EQ(r.texte(), attendu());
+    EXPECT_EQ(r.longueur(), r.texte().size());
+  }
 }

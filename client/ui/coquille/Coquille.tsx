@@ -22,6 +22,9 @@ import {
   type EtatNavigation,
 } from '../navigation/navigation';
 import { registreEcrans } from '../navigation/registre';
+import { lireConflits, viderConflits } from '../../sync';
+import { FenetreConflits } from '../conflits/FenetreConflits';
+import { CLASSE_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../parametres/DialogueSauvegarde';
 import { Ecran } from './Ecran';
 import { EnTete } from './EnTete';
 import { BarreContextuelle, BarreInferieure, BarreLaterale, TiroirModules, TiroirPlus } from './Navigation';
@@ -29,13 +32,14 @@ import { BarreContextuelle, BarreInferieure, BarreLaterale, TiroirModules, Tiroi
 interface Proprietes {
   compte: Compte;
   structure: Structure;
+  definirStructure: (structure: Structure) => void;
   affichage: Affichage;
   verrouiller: () => void;
 }
 
 export type { Compteurs };
 
-export function Coquille({ compte, structure, affichage, verrouiller }: Proprietes) {
+export function Coquille({ compte, structure, definirStructure, affichage, verrouiller }: Proprietes) {
   const droits = useMemo(() => droitsDuRole(compte.role), [compte.role]);
   const secondaire = false;
   const [nav, setNav] = useState<EtatNavigation>(ETAT_INITIAL);
@@ -89,16 +93,18 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
   useEffect(() => {
     if (nav.ecran === 'accueil') void recompter();
     window.scrollTo(0, 0);
-  }, [nav.visite, recompter]);
+  }, [nav.ecran, nav.visite, recompter]);
 
   useEffect(() => {
     const surRetour = () => {
       const etape = etapeRetour(navRef.current, {
         calendrier: document.querySelector('.korval-cal-popover') !== null,
-        sauvegarde: false,
-        conflits: false,
+        sauvegarde: document.querySelector(`.${CLASSE_DIALOGUE_SAUVEGARDE}`) !== null,
+        conflits: lireConflits().length > 0,
       });
       if (etape === 'calendrier') return void window.dispatchEvent(new Event('korval-back-cal'));
+      if (etape === 'sauvegarde') return void window.dispatchEvent(new Event(EVENEMENT_RETOUR_SAUVEGARDE));
+      if (etape === 'conflits') return viderConflits();
       if (etape === 'garde') return changer(continuerSaisie);
       if (etape === 'tiroirs') return changer(fermerTiroirs);
       if (etape === 'module') {
@@ -124,6 +130,7 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
       formation,
       definirFormation: setFormation,
       structure,
+      definirStructure,
       telephone: affichage.telephone,
       ouvrirEcran,
       ouvrirModule,
@@ -142,6 +149,7 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
       secondaire,
       formation,
       structure,
+      definirStructure,
       affichage.telephone,
       ouvrirEcran,
       ouvrirModule,
@@ -234,6 +242,7 @@ export function Coquille({ compte, structure, affichage, verrouiller }: Propriet
             onPlus={() => changer((n) => basculerTiroir(n, 'plus'))}
           />
         )}
+        <FenetreConflits utilisateur={compte.identifiant} onResolu={() => void recompter()} />
         {nav.enAttente && (
           <Dialogue
             nom="Quitter le formulaire en cours"

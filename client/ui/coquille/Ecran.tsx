@@ -8,6 +8,8 @@ import { APropos } from '../ecrans/APropos';
 import { Journal } from '../ecrans/Journal';
 import { EcranAVenir } from '../ecrans/EcranAVenir';
 import { EcranEquipe } from '../equipe/EcranEquipe';
+import { EcranParametres } from '../parametres/EcranParametres';
+import { EcranFormation } from '../formation/EcranFormation';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -17,6 +19,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <Accueil key={cle} compteurs={compteurs} />;
     case 'module':
       return <EcranModule key={`module-${nav.moduleId}`} moduleId={nav.moduleId} />;
+    case 'parametres':
+      return <EcranParametres key={cle} />;
     case 'journal':
       return <Journal key={cle} />;
     case 'aide':
@@ -25,6 +29,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <EcranEquipe key={cle} />;
     case 'apropos':
       return <APropos key={cle} />;
+    case 'formation':
+      return <EcranFormation key={cle} />;
     default:
       return <EcranAVenir key={cle} ecran={nav.ecran} />;
   }

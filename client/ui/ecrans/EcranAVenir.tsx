@@ -3,7 +3,7 @@
 import type { IdEcran } from '../contexte';
 import { registreEcrans } from '../navigation/registre';
 
-const ICONES: Partial<Record<IdEcran, string>> = { parametres: 'parametres', equipe: 'equipe', formation: 'formation' };
+const ICONES: Partial<Record<IdEcran, string>> = { parametres: 'parametres', equipe: 'equipe' };
 
 export function EcranAVenir({ ecran }: { ecran: IdEcran }) {
   return (

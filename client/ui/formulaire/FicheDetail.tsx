@@ -1,4 +1,6 @@
 // The record sheet: heading, version, status badge, and every field with its short label.
+// The module screen puts the document and sharing buttons after "Supprimer" and "Modifier".
+import type { ComponentChildren } from 'preact';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
 import { couleurStatut, texteCellule } from '../module/listeModule';
 import { presentationChamp } from './agencement';
@@ -11,6 +13,8 @@ export interface ProprietesFiche {
   peutSupprimer: boolean;
   onModifier(): void;
   onSupprimer(): void;
+  /** "WhatsApp", the sheet orientation, "Aperçu", "Imprimer", "Exporter PDF". */
+  actionsDocuments?: ComponentChildren;
 }
 
 export function enTeteFiche(module: DefinitionModule, fiche: Fiche): string {
@@ -37,6 +41,7 @@ export function FicheDetail({
   peutSupprimer,
   onModifier,
   onSupprimer,
+  actionsDocuments,
 }: ProprietesFiche) {
   const statut = fiche.statut;
   return (
@@ -73,6 +78,7 @@ export function FicheDetail({
             Modifier
           </button>
         )}
+        {actionsDocuments}
       </div>
     </article>
   );

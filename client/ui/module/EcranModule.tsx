@@ -6,8 +6,11 @@
 import { useCallback, useEffect } from 'preact/hooks';
 import { moduleParId, moduleParTable } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
-import { choisirDepot } from '../../store';
+import { choisirDepot, STRUCTURE_DEFAUT } from '../../store';
 import { useContexteApplication } from '../contexte';
+import { ActionsFicheDocuments } from '../documents/ActionsFicheDocuments';
+import { ApercuDocuments } from '../documents/ApercuDocuments';
+import { useDocumentsModule, type ApercuDocument } from '../documents/useDocumentsModule';
 import { CreationRapide } from '../formulaire/CreationRapide';
 import { FicheDetail } from '../formulaire/FicheDetail';
 import { DialogueQuitter, DialogueSuppression } from './DialoguesModule';
@@ -52,6 +55,24 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
     charger: liste.charger,
     apresChangement: ctx.rafraichirCompteurs,
   });
+  const documents = useDocumentsModule({
+    module,
+    structure: ctx.structure ?? STRUCTURE_DEFAUT,
+    peutEcrire,
+    // Each imported row is a creation through the screen's own save (no id, no base version);
+    // a row queued while offline counts as saved.
+    enregistrer: async (fiche) => {
+      const r = await depot.enregistrer(module.table, fiche, utilisateur, formation);
+      return r.ok || !!r.horsLigne;
+    },
+    apresImport: async () => {
+      await liste.charger();
+      ctx.rafraichirCompteurs();
+    },
+    message: (texte) => envoyer({ type: 'message', texte }),
+  });
+  const ouvrirApercu = (apercu: ApercuDocument) =>
+    envoyer({ type: 'ouvrirApercu', apercu: { titre: apercu.titre, document: apercu } });
   const { vue } = etat;
   const { signalerSousVue, signalerModifie } = ctx;
 
@@ -131,6 +152,8 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
     onOuvrir: ouvrirFiche,
     onModifier: ouvrirEdition,
     onSupprimer: demanderSuppression,
+    documents,
+    ouvrirApercu,
   };
   const { courante, actionsLigne, suppression, rapide } = etat;
   const cibleRapide = rapide && moduleParTable(rapide.reference);
@@ -189,7 +212,6 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
               Retour à la liste
             </button>
           </div>
-          {/* The sheet's document and sharing actions (preview, print, PDF, WhatsApp) go in FicheDetail. */}
           <FicheDetail
             module={module}
             fiche={courante}
@@ -198,6 +220,14 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
             peutSupprimer={peutSupprimer}
             onModifier={() => ouvrirEdition(courante)}
             onSupprimer={() => demanderSuppression([String(courante.id)], `cette fiche (${module.objetCentral})`)}
+            actionsDocuments={
+              <ActionsFicheDocuments
+                fiche={courante}
+                documents={documents}
+                telephone={ctx.telephone}
+                ouvrirApercu={ouvrirApercu}
+              />
+            }
           />
         </>
       )}
@@ -211,8 +241,23 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
           onOuvrir={ouvrirFiche}
           onModifier={ouvrirEdition}
           onSupprimer={(fiche) => demanderSuppression([String(fiche.id)], titreFiche(fiche))}
+          onConsulter={(fiche) => ouvrirApercu(documents.apercuFiche(fiche))}
+          onImprimer={(fiche) => {
+            envoyer({ type: 'fermer', couche: 'actionsLigne' });
+            documents.imprimer(documents.documentDe(documents.apercuFiche(fiche)));
+          }}
         />
       )}
+
+      {etat.apercu?.document ? (
+        <ApercuDocuments
+          module={module}
+          apercu={etat.apercu.document as ApercuDocument}
+          documents={documents}
+          statutOperation={etat.message}
+          onFermer={() => envoyer({ type: 'fermer', couche: 'apercu' })}
+        />
+      ) : null}
 
       {suppression && (
         <DialogueSuppression

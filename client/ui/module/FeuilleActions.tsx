@@ -1,6 +1,6 @@
 // The action sheet of a row of the phone list, titled with the record's title. Pressing
 // outside it closes it. The document entries ("Consulter / PDF A4 interne", "Imprimer A4")
-// take their place between editing and deleting.
+// stand between editing and deleting.
 import type { Fiche } from '../../model/types';
 import { titreFiche } from './listeModule';
 
@@ -12,6 +12,10 @@ export interface ProprietesFeuilleActions {
   onOuvrir(fiche: Fiche): void;
   onModifier(fiche: Fiche): void;
   onSupprimer(fiche: Fiche): void;
+  /** "Consulter / PDF A4 interne": the record sheet in the A4 viewer. */
+  onConsulter(fiche: Fiche): void;
+  /** "Imprimer A4": prints the record sheet in the sheet orientation. */
+  onImprimer(fiche: Fiche): void;
 }
 
 export function FeuilleActions({ fiche, peutEcrire, peutSupprimer, ...p }: ProprietesFeuilleActions) {
@@ -39,6 +43,12 @@ export function FeuilleActions({ fiche, peutEcrire, peutSupprimer, ...p }: Propr
             Modifier l'enregistrement
           </button>
         )}
+        <button type="button" class="korval-feuille-entree" onClick={() => p.onConsulter(fiche)}>
+          Consulter / PDF A4 interne
+        </button>
+        <button type="button" class="korval-feuille-entree" onClick={() => p.onImprimer(fiche)}>
+          Imprimer A4
+        </button>
         {peutSupprimer && (
           <button type="button" class="korval-feuille-entree destructif" onClick={() => p.onSupprimer(fiche)}>
             Supprimer

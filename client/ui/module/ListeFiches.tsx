@@ -5,6 +5,9 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { champParCle } from '../../model/catalogue';
 import { formaterMontant } from '../../model/nombres';
 import type { DefinitionModule, Fiche } from '../../model/types';
+import { LIGNE_ENTETE } from '../../documents/alignement';
+import { celluleAlignee } from '../documents/celluleAlignee';
+import type { DocumentsModule } from '../documents/useDocumentsModule';
 import {
   alignementColonne,
   colonnesCompactes,
@@ -38,6 +41,8 @@ export interface ProprietesListe {
   onOuvrir(fiche: Fiche): void;
   onModifier(fiche: Fiche): void;
   onActions(fiche: Fiche): void;
+  /** Table alignment (wide table only): each cell's alignment and padding, choosing a target. */
+  documents?: DocumentsModule;
 }
 
 interface Colonne {
@@ -117,11 +122,15 @@ export function ListeFiches(p: ProprietesListe) {
       ) : (
         texte
       );
+    const aligne =
+      !p.telephone && p.documents ? celluleAlignee(p.documents, p.module, String(fiche.id ?? ''), col.cle) : null;
     return (
       <td
-        class={`${classeAlignement(col.alignement)}${index === 1 ? ' deuxieme' : ''}`}
+        class={`${classeAlignement(col.alignement)}${index === 1 ? ' deuxieme' : ''}${aligne?.class ? ` ${aligne.class}` : ''}`}
         title={champ?.type !== 'statut' ? texte : undefined}
-        onClick={p.telephone ? () => p.onOuvrir(fiche) : undefined}
+        style={aligne?.style}
+        onClick={p.telephone ? () => p.onOuvrir(fiche) : aligne?.onClick}
+        onDblClick={aligne?.onDblClick}
       >
         {exemple && <span class="korval-badge gris korval-exemple">{p.telephone ? 'EX' : 'EXEMPLE'}</span>}
         {contenu}
@@ -168,19 +177,30 @@ export function ListeFiches(p: ProprietesListe) {
                 onChange={p.onToutBasculer}
               />
             </th>
-            {colonnes.map((c, i) => (
-              <th
-                class={`${classeAlignement(c.alignement)}${i === 1 ? ' deuxieme' : ''}`}
-                scope="col"
-                title={p.telephone ? undefined : 'Cliquer pour trier (double-clic pour aligner)'}
-                aria-sort={p.tri?.colonne === c.cle ? (p.tri.sens === 'asc' ? 'ascending' : 'descending') : undefined}
-              >
-                <button type="button" class="korval-entete-tri" onClick={() => p.onTrier(c.cle)}>
-                  {c.entete}
-                  {marqueTri(c.cle)}
-                </button>
-              </th>
-            ))}
+            {colonnes.map((c, i) => {
+              const aligne =
+                !p.telephone && p.documents ? celluleAlignee(p.documents, p.module, LIGNE_ENTETE, c.cle) : null;
+              return (
+                <th
+                  class={`${classeAlignement(c.alignement)}${i === 1 ? ' deuxieme' : ''}${aligne?.class ? ` ${aligne.class}` : ''}`}
+                  scope="col"
+                  style={aligne?.style}
+                  title={p.telephone ? undefined : (aligne?.title ?? 'Cliquer pour trier (double-clic pour aligner)')}
+                  aria-sort={p.tri?.colonne === c.cle ? (p.tri.sens === 'asc' ? 'ascending' : 'descending') : undefined}
+                  onDblClick={aligne?.onDblClick}
+                >
+                  <button
+                    type="button"
+                    class="korval-entete-tri"
+                    // While aligning, a click chooses the column instead of sorting.
+                    onClick={(e) => (aligne?.onClick ? aligne.onClick(e) : p.onTrier(c.cle))}
+                  >
+                    {c.entete}
+                    {marqueTri(c.cle)}
+                  </button>
+                </th>
+              );
+            })}
             <th class="actions" scope="col">
               {p.telephone ? <span class="korval-visuellement-cache">Actions</span> : 'Actions'}
             </th>

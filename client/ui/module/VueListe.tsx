@@ -1,6 +1,8 @@
 // The list view of the module screen: header, indicator strip, search and filter bar, the
 // list tools, the selection bar, the empty states and the records table.
 import type { DefinitionModule, Fiche } from '../../model/types';
+import { BarreAlignement } from '../documents/BarreAlignement';
+import type { ApercuDocument, DocumentsModule } from '../documents/useDocumentsModule';
 import type { EtatEcran } from './etatEcran';
 import { ListeFiches } from './ListeFiches';
 import { champStatut, texteCompteur } from './listeModule';
@@ -22,6 +24,8 @@ export interface ProprietesVueListe {
   onOuvrir(fiche: Fiche): void;
   onModifier(fiche: Fiche): void;
   onSupprimer(ids: string[], label: string): void;
+  documents: DocumentsModule;
+  ouvrirApercu(apercu: ApercuDocument): void;
 }
 
 export function EnTeteListe({ module, liste, formation, peutEcrire }: ProprietesVueListe) {
@@ -90,7 +94,24 @@ export function VueListe(p: ProprietesVueListe) {
         peutEcrire={p.peutEcrire}
         ouvert={p.etat.outils}
         envoyer={p.envoyer}
+        documents={p.documents}
+        ouvrirApercu={p.ouvrirApercu}
       />
+      {p.documents.modeAlignement && (
+        <BarreAlignement
+          module={module}
+          reglages={p.documents.reglages}
+          cible={p.documents.cible}
+          numeroLigne={
+            p.documents.cible
+              ? liste.filtrees.findIndex((f) => String(f.id) === p.documents.cible!.ligneId) + 1
+              : undefined
+          }
+          portee={p.documents.portee}
+          onPortee={p.documents.setPortee}
+          onReglages={p.documents.setReglages}
+        />
+      )}
       {selection.size > 0 && (
         <div class="korval-barre-selection">
           <span>{selection.size} sélectionné(s)</span>
@@ -103,6 +124,15 @@ export function VueListe(p: ProprietesVueListe) {
               Supprimer ({selection.size})
             </button>
           )}
+          <button
+            type="button"
+            class="korval-bouton compact"
+            onClick={() =>
+              void p.documents.exporterSelection(liste.filtrees.filter((f) => selection.has(String(f.id))))
+            }
+          >
+            Exporter PDF sélection
+          </button>
         </div>
       )}
       {liste.toutes === null ? (
@@ -129,8 +159,10 @@ export function VueListe(p: ProprietesVueListe) {
         <ListeFiches
           module={module}
           fiches={liste.filtrees}
-          telephone={p.telephone}
+          // Alignment is edited on the full table, even in the phone layout.
+          telephone={p.telephone && !p.documents.modeAlignement}
           devise={p.devise}
+          documents={p.documents}
           tri={liste.tri}
           selection={selection}
           peutEcrire={p.peutEcrire}

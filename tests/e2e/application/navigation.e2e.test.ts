@@ -187,7 +187,7 @@ describe('écrans', () => {
     await capturer(page, `${nom}-apropos`);
 
     await ouvrir('Formation');
-    await expect.poll(() => titreEcran(page)).toBe('Formation hors ligne');
+    await expect.poll(() => titreEcran(page)).toBe('Formation officielle — KORVAL Santelia Pro');
     if (nom === 'telephone') {
       await page.getByRole('button', { name: 'Menu principal' }).click();
       await page

@@ -1,6 +1,6 @@
 // Serves the built application (dist/) on an ephemeral loopback port, the way a plain
 // browser would meet it. Nothing here listens beyond 127.0.0.1.
-import { createServer, type Server } from 'node:http';
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
 
@@ -23,7 +23,9 @@ export interface ServeurStatique {
 
 export async function demarrerServeurStatique(dossier = resolve('dist')): Promise<ServeurStatique> {
   const racine = resolve(dossier);
-  const serveur: Server = createServer(async (req, res) => {
+  // The handler answers every failure itself; the server only needs it started.
+  const serveur: Server = createServer((req, res) => void servir(req, res));
+  async function servir(req: IncomingMessage, res: ServerResponse) {
     try {
       const chemin = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
       let fichier = normalize(join(racine, chemin));
@@ -42,7 +44,7 @@ export async function demarrerServeurStatique(dossier = resolve('dist')): Promis
     } catch {
       res.writeHead(500).end();
     }
-  });
+  }
   await new Promise<void>((ok) => serveur.listen(0, '127.0.0.1', ok));
   const adresse = serveur.address();
   const port = typeof adresse === 'object' && adresse ? adresse.port : 0;

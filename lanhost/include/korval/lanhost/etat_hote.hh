@@ -1,14 +1,82 @@
 // The LAN host's state: everything the API serves and records. Every member is read and
 // written only under WifiRuntime::verrou. JSON values are generic trees whose objects keep
 // their members sorted by name, so every serialisation comes out in ascending byte order.
+// Beside the written members sit three helpers the handlers keep in step: the window of
+// applied operations, the session index by token, and what the next state-file write owes.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace korval::lanhost {
+
+// Operation ids already applied, oldest first, each with the time it was applied. An id is
+// kept for a session's whole life (24 h) so that any replay from a live session is known,
+// whatever the other devices sent meanwhile; a hard cap bounds memory and the file.
+class FenetreOperations {
+public:
+  bool contient(const std::string &op) const { return m_compte.count(op) != 0; }
+  // Appends, then forgets what is older than the window or beyond the cap.
+  void ajouter(std::string op, std::int64_t ms, std::int64_t maintenant);
+  void elaguer(std::int64_t maintenant);
+  void vider();
+  std::size_t taille() const { return m_liste.size(); }
+  const std::deque<std::pair<std::string, std::int64_t>> &liste() const { return m_liste; }
+  std::vector<std::string> identifiants() const;
+
+private:
+  std::deque<std::pair<std::string, std::int64_t>> m_liste;
+  std::unordered_map<std::string, std::uint32_t> m_compte; // a file may hold an id twice
+};
+
+// Sessions by token in constant time. Keyed by a secret-keyed digest of the token, so that
+// where a token lands says nothing of any stored one; the stored token is then compared
+// byte by byte without early exit. Sessions are only ever appended between two loads.
+struct IndexSessions {
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> positions;
+  std::size_t indexees = 0;
+  std::array<std::uint64_t, 2> cle{};
+  bool cle_prete = false;
+};
+
+// What the next write of the state file owes to the disk since the last one.
+struct SuiviEcriture {
+  std::set<std::size_t> sessions_modifiees;
+  std::size_t operations_non_ecrites = 0; // at the end of the window
+  std::size_t mutations_ecrites = 0;      // at the front of the queue, on disk
+  std::size_t mutations_tirees = 0;       // taken by pulls since the last write, still on disk
+  bool complete_requise = true;           // whole file next (first write, after a load, a failure)
+  std::filesystem::path dossier;          // folder of the last write
+  std::size_t ajouts_depuis_complete = 0;
+  std::uint64_t sequence = 0; // last journal entry made
+};
+
+// Serialised parts of the snapshot answer, built once per publication and per changed table,
+// shared by every answer that sends them. A missing table entry is rebuilt when next asked.
+struct CacheSnapshot {
+  std::shared_ptr<const std::string> structure;
+  std::map<std::string, std::shared_ptr<const std::string>> tables;
+  std::shared_ptr<const std::string> tombstones;
+  // The answer from "structure" to its end, in order; empty when something changed since.
+  std::vector<std::shared_ptr<const std::string>> parties;
+};
+
+// Failed sign-ins by account or by address, and until when further attempts are refused.
+struct EchecsConnexion {
+  std::uint32_t echecs = 0;
+  std::uint32_t blocages = 0;
+  std::int64_t bloque_jusqua = 0;
+  std::int64_t dernier = 0;
+};
 
 struct EtatHoteWifi {
   std::string app_nom = "KORVAL";
@@ -21,12 +89,19 @@ struct EtatHoteWifi {
   nlohmann::json tombstones = nlohmann::json::array();
   nlohmann::json sessions = nlohmann::json::array();
   nlohmann::json mutations = nlohmann::json::array();
-  std::vector<std::string> applied_op_uuids;
+  FenetreOperations applied_op_uuids;
   std::string ip = "127.0.0.1";
   std::uint16_t port = 47820;
   std::uint64_t revision = 1;
   bool comptes_maj = false;
   bool invitations_maj = false;
+
+  std::uint64_t connexions_refusees = 0; // closed at once because the host was full
+  IndexSessions index_sessions;
+  SuiviEcriture suivi_ecriture;
+  CacheSnapshot cache;
+  std::map<std::string, EchecsConnexion> echecs_par_compte;
+  std::map<std::string, EchecsConnexion> echecs_par_adresse;
 };
 
 } // namespace korval::lanhost

@@ -4,6 +4,7 @@
 // folder, listening address) for tests and tools; their defaults are the product's.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,17 @@ using Horloge = std::function<std::int64_t()>;
 // Folder under which "KORVAL/{package}/wifi_state.json" lives; nullopt means no state file.
 using BaseEtat = std::function<std::optional<std::filesystem::path>()>;
 
+// How many connections the host serves at once, in all and from one address: beyond them a
+// new connection is closed at once (and counted), so that a device opening connections it
+// never finishes cannot take every thread and descriptor. Deadlines bound each connection.
+struct LimitesConnexions {
+  std::size_t simultanees = 256;
+  std::size_t par_adresse = 32;
+  std::chrono::milliseconds entete{10'000};  // whole head
+  std::chrono::milliseconds corps{60'000};   // whole body
+  std::chrono::milliseconds reponse{60'000}; // whole answer
+};
+
 struct OptionsRuntime {
   Horloge horloge; // empty: the system clock
   std::vector<std::string> cibles_sondage = CIBLES_SONDAGE_ADRESSE;
@@ -42,9 +54,11 @@ struct OptionsRuntime {
   std::filesystem::path dossier_developpement = "../dist"; // empty: no development fallback
   std::string adresse_ecoute = "0.0.0.0";
   BaseEtat base_etat; // empty: from the environment
+  LimitesConnexions limites = {};
 };
 
 class Serveur;
+class EcrivainEtat;
 
 class WifiRuntime {
 public:
@@ -68,8 +82,18 @@ public:
 
   Serveur &serveur() { return *m_serveur; }
 
+  // With the lock held: records what changed for the state file and returns the number to
+  // wait for (0: nothing to wait for). `complete` asks for the whole file.
+  std::uint64_t journaliser(const std::optional<std::filesystem::path> &base, bool complete = false);
+  // Without the lock: returns once that write is on disk (or failed).
+  void attendreEcriture(std::uint64_t numero);
+  // Every write made so far is on disk; the only wait on the disk allowed under the lock,
+  // for a load that must read what was written.
+  void viderEcritures();
+
 private:
   OptionsRuntime m_options;
+  std::unique_ptr<EcrivainEtat> m_ecrivain;
   std::unique_ptr<Serveur> m_serveur;
 };
 

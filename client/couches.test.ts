@@ -1,0 +1,55 @@
+// The layering lives in eslint.config.js; these cases keep that configuration honest, so a
+// rule that silently stopped matching (a pattern typo, a moved folder) fails here.
+import { ESLint } from 'eslint';
+import { describe, expect, it } from 'vitest';
+
+const REGLES = new Set([
+  'no-restricted-imports',
+  'no-restricted-globals',
+  'no-restricted-properties',
+  'no-restricted-syntax',
+]);
+
+const eslint = new ESLint({
+  // Only the layering rules: they need no type information, so snippets need no project.
+  overrideConfig: { languageOptions: { parserOptions: { projectService: false } } },
+  ruleFilter: ({ ruleId }) => REGLES.has(ruleId),
+});
+
+async function fautes(fichier: string, source: string): Promise<string[]> {
+  const [resultat] = await eslint.lintText(source, { filePath: fichier });
+  return (resultat?.messages ?? []).map((m) => m.ruleId ?? m.message);
+}
+
+describe('couches du client', () => {
+  it.each([
+    ['client/model/a.ts', "import { x } from '../store/fiches';", 'no-restricted-imports'],
+    ['client/model/a.ts', "import { x } from '../platform/crypto';", 'no-restricted-imports'],
+    ['client/store/a.ts', "import { x } from '../ui/Application';", 'no-restricted-imports'],
+    ['client/store/a.ts', "export { x } from '../documents/enregistrerFichier';", 'no-restricted-imports'],
+    ['client/store/a.ts', "export const m = () => import('../team/equipe');", 'no-restricted-syntax'],
+    ['client/documents/a.ts', "import { x } from '../../client/sync/sauvegarde';", 'no-restricted-imports'],
+    ['client/sync/a.ts', "import { x } from '../team/equipe';", 'no-restricted-imports'],
+    ['client/training/a.ts', "import { x } from '../ui/module';", 'no-restricted-imports'],
+    ['client/ui/a.ts', "import pdfMake from 'pdfmake/build/pdfmake';", 'no-restricted-imports'],
+    ['client/ui/a.ts', "import { openDB } from 'idb';", 'no-restricted-imports'],
+    ['client/store/a.ts', "export const v = localStorage.getItem('k');", 'no-restricted-globals'],
+    ['client/team/a.ts', "export const c = new BroadcastChannel('k');", 'no-restricted-globals'],
+    ['client/ui/a.ts', 'export const r = crypto.getRandomValues(new Uint8Array(4));', 'no-restricted-globals'],
+    ['client/ui/a.ts', "export const r = window.indexedDB.open('k');", 'no-restricted-properties'],
+    ['client/ui/a.ts', 'export const p = window.__KORVAL_NATIF__;', 'no-restricted-syntax'],
+  ])('%s refuse « %s »', async (fichier, source, regle) => {
+    expect(await fautes(fichier, source)).toContain(regle);
+  });
+
+  it.each([
+    ['client/ui/a.ts', "import { x } from '../store/fiches';\nimport { y } from '../team/equipe';"],
+    ['client/team/a.ts', "import { x } from '../sync/sauvegarde';\nimport { y } from '../documents/pdf';"],
+    ['client/store/a.ts', "import type { IDBPDatabase } from 'idb';\nimport { z } from '../platform/crypto';"],
+    ['client/documents/a.ts', "import pdfMake from 'pdfmake/build/pdfmake';"],
+    ['client/platform/a.ts', "export const v = [localStorage, crypto, new BroadcastChannel('k')];"],
+    ['client/ui/a.test.ts', "export const v = localStorage.getItem('k');"],
+  ])('%s accepte « %s »', async (fichier, source) => {
+    expect(await fautes(fichier, source)).toEqual([]);
+  });
+});

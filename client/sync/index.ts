@@ -1,0 +1,6 @@
+// Public face of backup and synchronisation: screens import from here only.
+export * from './sauvegarde';
+export * from './paquet';
+export * from './conflits';
+export { CHAMPS_SYSTEME } from './validation';
+export { lireFichierTexte, TAILLE_MAX_FICHIER, enMegaOctets, type SuiviEtape } from './format';

@@ -1,0 +1,21 @@
+// Finding sessions by bearer token without walking the list, and noting which sessions the
+// next state-file write must carry. Called with the state lock held.
+#pragma once
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "korval/lanhost/etat_hote.hh"
+
+namespace korval::lanhost {
+
+// Positions in `sessions` whose token matches, in list order; an empty token matches nothing.
+std::vector<std::size_t> sessionsDuJeton(EtatHoteWifi &etat, std::string_view jeton);
+// After `sessions` was replaced as a whole (a load).
+void reindexerSessions(EtatHoteWifi &etat);
+
+inline void marquerSession(EtatHoteWifi &etat, std::size_t position) {
+  etat.suivi_ecriture.sessions_modifiees.insert(position);
+}
+
+} // namespace korval::lanhost
