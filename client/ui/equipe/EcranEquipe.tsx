@@ -5,6 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { modifierEtatEquipe } from '../../team/etatEquipe';
 import { verifierCodeInvitation } from '../../team/collaborateurs';
 import { useContexteApplication } from '../contexte';
+import { BlocPaquets } from '../conflits/BlocPaquets';
 import { Icone } from '../composants/Icone';
 import { BlocInvitation } from './BlocInvitation';
 import { BlocWifi, type Message } from './BlocWifi';
@@ -71,6 +72,13 @@ export function EcranEquipe() {
       {invitationAffichee && <BlocInvitation invitation={invitationAffichee} nomWifi={nomWifi} afficher={setMessage} />}
       <VerificationCode afficher={setMessage} />
       <TableComptes afficher={setMessage} />
+      <div class="korval-carte">
+        <BlocPaquets
+          utilisateur={ctx.compte.identifiant || 'proprietaire'}
+          onMessage={(texte) => setMessage({ texte })}
+          onImporte={ctx.rafraichirCompteurs}
+        />
+      </div>
     </section>
   );
 }

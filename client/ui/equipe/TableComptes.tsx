@@ -24,7 +24,7 @@ export function TableComptes({ afficher }: { afficher: (m: Message) => void }) {
     return () => {
       vivant = false;
     };
-  }, [versionComptes]);
+  }, [versionComptes, afficher]);
 
   const agir = async (id: string, action: () => Promise<{ ok: boolean; message: string } | null>) => {
     setOccupe(id);
