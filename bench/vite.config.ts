@@ -1,4 +1,5 @@
-// Builds the module-screen harness page into bench/dist (benchmark and layout checks).
+// Builds the harness pages into bench/dist: the module screen (benchmark and layout checks)
+// and the store's saves against PouchDB.
 import { defineConfig } from 'vite';
 import preact from '@preact/preset-vite';
 import { fileURLToPath } from 'node:url';
@@ -12,6 +13,14 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2020',
     chunkSizeWarningLimit: 4000,
+    // Readable names in the profiles the benchmarks take.
+    minify: false,
+    rollupOptions: {
+      input: {
+        index: fileURLToPath(new URL('./harnais/index.html', import.meta.url)),
+        depot: fileURLToPath(new URL('./harnais/depot.html', import.meta.url)),
+      },
+    },
   },
   logLevel: 'error',
 });

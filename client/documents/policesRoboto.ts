@@ -5,6 +5,7 @@ import italique from 'pdfmake/fonts/Roboto/Roboto-Italic.ttf?url';
 import moyen from 'pdfmake/fonts/Roboto/Roboto-Medium.ttf?url';
 import moyenItalique from 'pdfmake/fonts/Roboto/Roboto-MediumItalic.ttf?url';
 import normal from 'pdfmake/fonts/Roboto/Roboto-Regular.ttf?url';
+import { chargerRessource } from '../platform/ressources';
 
 export const ADRESSES_POLICES: Record<string, string> = {
   'Roboto-Regular.ttf': normal,
@@ -23,7 +24,7 @@ function versBase64(octets: ArrayBuffer): string {
 export async function chargerPolicesRoboto(): Promise<Record<string, string>> {
   const paires = await Promise.all(
     Object.entries(ADRESSES_POLICES).map(async ([nom, adresse]) => {
-      const reponse = await fetch(adresse);
+      const reponse = await chargerRessource(adresse);
       if (!reponse.ok) throw new Error(`police ${nom} introuvable (${reponse.status})`);
       return [nom, versBase64(await reponse.arrayBuffer())] as const;
     }),

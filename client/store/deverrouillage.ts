@@ -33,7 +33,7 @@ export async function verifierDeverrouillage(
   const compte = comptes.find((c) => String(c.identifiant ?? '').toLowerCase() === nom);
   if (!compte) return { ok: false, message: MSG_IDENTIFIANT_INCONNU, viderPin: false };
   if (compte.actif !== true) return { ok: false, message: MSG_COMPTE_REVOQUE, viderPin: false };
-  let hash: string | null = null;
+  let hash: string | null;
   try {
     hash = await hacher(pin, compte.sel_hex);
   } catch {

@@ -10,7 +10,7 @@ import { enregistrerFiche, lireFiche, supprimerFiches } from './fiches';
 import { appliquerTombstones, fusionnerTombstones, lireTombstones, restaurerTables } from './restauration';
 import { ajouterJournal, lireJournal, verifierJournal } from './journal';
 import { lireStructure } from './parametres';
-import { CLE_TOMBSTONES } from './tombstones';
+import { CLE_INDEX_TOMBSTONES, CLE_TOMBSTONES, CLE_VERSION_TOMBSTONES, indexTombstones } from './tombstones';
 
 const P = 'patients_dossiers';
 const resumeJournal = async () => (await lireJournal()).map((e) => `${e.action} ${e.cible} ${e.details}`);
@@ -83,6 +83,37 @@ describe('enregistrerFiche', () => {
     expect(f.est_formation).toBe(formation);
     expect((await lireTombstones()).map(({ table, id }) => ({ table, id }))).toEqual(tombstonesRestants);
     expect((await lireJournal()).length).toBe(entrees);
+  });
+
+  // A save reads the marker list only when the index beside it names the record; a list
+  // written before the index existed gets its index at the first save.
+  it.each([
+    ['marqueur reçu, index à jour', 'recu', true, ['autre']],
+    ['marqueur d’un autre enregistrement', 'autre', true, ['recu']],
+    ['liste sans index (base plus ancienne)', 'recu', false, ['autre']],
+    ['liste sans index, autre enregistrement', 'autre', false, ['recu']],
+    ['id qui contient un saut de ligne', 'recu\n["patients_dossiers","autre"]', true, ['recu', 'autre']],
+  ])('marqueurs et index : %s', async (_cas, idEnregistre, avecIndex, restants) => {
+    await fusionnerTombstones([
+      { table: P, id: 'recu', deleted_at: 'x', deleted_by: 'y' },
+      { table: P, id: 'autre', deleted_at: 'x', deleted_by: 'y' },
+    ]);
+    const db = await ouvrirBase();
+    if (!avecIndex) {
+      await db.delete('meta', CLE_INDEX_TOMBSTONES);
+      await db.delete('meta', CLE_VERSION_TOMBSTONES);
+    }
+    await enregistrerFiche(P, { id: idEnregistre, nom_complet: 'Revenu' }, 'u');
+    expect((await lireTombstones()).map((t) => t.id)).toEqual(restants);
+    const index = (await db.get('meta', CLE_INDEX_TOMBSTONES)) as { valeur: string } | undefined;
+    expect(index?.valeur).toBe(indexTombstones(await lireTombstones()));
+  });
+
+  it('un marqueur arrivé après un enregistrement est vu par le suivant', async () => {
+    await enregistrerFiche(P, { id: 'a', nom_complet: 'A' }, 'u'); // the index is now known
+    await fusionnerTombstones([{ table: P, id: 'b', deleted_at: 'x', deleted_by: 'y' }]);
+    await enregistrerFiche(P, { id: 'b', nom_complet: 'B' }, 'u');
+    expect(await lireTombstones()).toEqual([]);
   });
 
   it('est_exemple : donné, sinon hérité de la fiche stockée', async () => {

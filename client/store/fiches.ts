@@ -10,7 +10,14 @@ import { ouvrirBase } from './base';
 import { remplacerDansCopie, retirerDeCopie, suivreEcriture } from './copiesTables';
 import { ajouterDansTransaction } from './journal';
 import { fusionnerListeTombstones, retirerTombstone } from './tombstones';
-import { dansTransaction, ecrireListeTombstones, enTexte, exigerTableModule, lireListeTombstones } from './transaction';
+import {
+  dansTransaction,
+  ecrireListeTombstones,
+  enTexte,
+  exigerTableModule,
+  lireListeTombstones,
+  aUnTombstone,
+} from './transaction';
 import type { Tombstone } from './types';
 
 export async function lireFiche(table: string, id: string): Promise<Fiche | undefined> {
@@ -60,8 +67,11 @@ export async function enregistrerFiche(
     await magasin.put(fiche);
 
     if (!formation) {
-      const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
-      if (reste) await ecrireListeTombstones(tx, reste);
+      // The list is read (2 000 objects at most) only when the index names this record.
+      if (await aUnTombstone(tx, table, id)) {
+        const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
+        if (reste) await ecrireListeTombstones(tx, reste);
+      }
       await ajouterDansTransaction(
         tx.objectStore('journal'),
         utilisateur,

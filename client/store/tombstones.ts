@@ -4,8 +4,25 @@ import type { Tombstone } from './types';
 
 export const CLE_TOMBSTONES = 'tombstones_sync';
 export const MAX_TOMBSTONES = 2000;
+/** Beside the list, written with it: the (table, id) keys of its entries as one text, so that a
+ *  save can learn whether its record has a marker without reading 2 000 objects back. */
+export const CLE_INDEX_TOMBSTONES = 'tombstones_cles';
+export const CLE_VERSION_TOMBSTONES = 'tombstones_version';
 
 const cle = (t: Tombstone) => `${t.table}|${t.id}`;
+
+// JSON escapes line breaks, so one key per line can never be confused with two.
+const cleIndex = (table: unknown, id: unknown) => JSON.stringify([String(table), String(id)]);
+
+/** The index text of a list: one key per line, with a line break before and after each. */
+export function indexTombstones(liste: readonly Tombstone[]): string {
+  return `\n${liste.map((t) => cleIndex(t.table, t.id)).join('\n')}\n`;
+}
+
+/** Whether the index text names that record. */
+export function indexNomme(index: string, table: string, id: string): boolean {
+  return index.includes(`\n${cleIndex(table, id)}\n`);
+}
 
 function estObjet(v: unknown): v is Tombstone {
   return typeof v === 'object' && v !== null && !Array.isArray(v);

@@ -4,7 +4,14 @@
 import type { IDBPDatabase, IDBPTransaction } from 'idb';
 import { estTableModule } from '../model/catalogue';
 import { ouvrirBase } from './base';
-import { CLE_TOMBSTONES, commeListeTombstones } from './tombstones';
+import {
+  CLE_INDEX_TOMBSTONES,
+  CLE_TOMBSTONES,
+  CLE_VERSION_TOMBSTONES,
+  commeListeTombstones,
+  indexNomme,
+  indexTombstones,
+} from './tombstones';
 import type { Tombstone } from './types';
 
 export type Transaction = IDBPTransaction<unknown, string[], 'readwrite'>;
@@ -43,6 +50,38 @@ export async function lireListeTombstones(tx: Transaction): Promise<Tombstone[]>
   return commeListeTombstones(enregistrement?.valeur);
 }
 
+/** Every write of the list goes through here, so its index always matches it, and the list's
+ *  version (a counter, read by saves instead of the index itself) moves with each write. */
 export async function ecrireListeTombstones(tx: Transaction, liste: Tombstone[]): Promise<void> {
-  await tx.objectStore('meta').put({ cle: CLE_TOMBSTONES, valeur: liste });
+  const meta = tx.objectStore('meta');
+  const version = ((await meta.get(CLE_VERSION_TOMBSTONES)) as { valeur?: unknown } | undefined)?.valeur;
+  await Promise.all([
+    meta.put({ cle: CLE_VERSION_TOMBSTONES, valeur: typeof version === 'number' ? version + 1 : 1 }),
+    meta.put({ cle: CLE_INDEX_TOMBSTONES, valeur: indexTombstones(liste) }),
+    meta.put({ cle: CLE_TOMBSTONES, valeur: liste }),
+  ]);
+}
+
+// The index of the last version read, per connection: a save reads one number, and the index
+// (tens of kilobytes with 2 000 markers) only after the list changed, here or in another page.
+let indexConnu: { base: unknown; version: number; texte: string } | null = null;
+
+/**
+ * Whether the list holds a marker of that record, read from the index. A database written
+ * before the index existed (a list but no version) has its index written here, once, from the
+ * list.
+ */
+export async function aUnTombstone(tx: Transaction, table: string, id: string): Promise<boolean> {
+  const meta = tx.objectStore('meta');
+  const version = ((await meta.get(CLE_VERSION_TOMBSTONES)) as { valeur?: unknown } | undefined)?.valeur;
+  if (typeof version === 'number') {
+    if (indexConnu?.base !== tx.db || indexConnu.version !== version) {
+      const index = (await meta.get(CLE_INDEX_TOMBSTONES)) as { valeur?: unknown } | undefined;
+      indexConnu = { base: tx.db, version, texte: typeof index?.valeur === 'string' ? index.valeur : '' };
+    }
+    return indexNomme(indexConnu.texte, table, id);
+  }
+  const liste = await lireListeTombstones(tx);
+  await ecrireListeTombstones(tx, liste);
+  return indexNomme(indexTombstones(liste), table, id);
 }

@@ -54,7 +54,7 @@ export async function octetsTableauIndente(octets: Uint8Array, niveau: number): 
   }
   sortie[p++] = 0x0a;
   for (let k = 0; k < niveau * 2; k++) sortie[p++] = 0x20;
-  sortie[p++] = 0x5d; // ]
+  sortie[p] = 0x5d; // ]
   return sortie;
 }
 
@@ -94,7 +94,7 @@ export async function octetsEnBase64(octets: Uint8Array): Promise<string> {
     sortie[p++] = ALPHABET[n >>> 18]!;
     sortie[p++] = ALPHABET[(n >>> 12) & 63]!;
     sortie[p++] = reste === 2 ? ALPHABET[(n >>> 6) & 63]! : 0x3d;
-    sortie[p++] = 0x3d;
+    sortie[p] = 0x3d;
   }
   return new TextDecoder('latin1').decode(sortie);
 }

@@ -5,12 +5,13 @@ import { useEffect, useState } from 'preact/hooks';
 import { modifierEtatEquipe } from '../../team/etatEquipe';
 import { verifierCodeInvitation } from '../../team/collaborateurs';
 import { useContexteApplication } from '../contexte';
-import { BlocPaquets } from '../conflits/BlocPaquets';
 import { Icone } from '../composants/Icone';
 import { BlocInvitation } from './BlocInvitation';
 import { BlocWifi, type Message } from './BlocWifi';
 import { FormulaireCollaborateur } from './FormulaireCollaborateur';
 import { TableComptes } from './TableComptes';
+import { BlocPaquets } from '../conflits/BlocPaquets';
+import { MSG_PAQUET_INVALIDE } from '../../sync';
 import { useEtatEquipe } from './useEquipe';
 import './equipe.css';
 
@@ -72,13 +73,11 @@ export function EcranEquipe() {
       {invitationAffichee && <BlocInvitation invitation={invitationAffichee} nomWifi={nomWifi} afficher={setMessage} />}
       <VerificationCode afficher={setMessage} />
       <TableComptes afficher={setMessage} />
-      <div class="korval-carte">
-        <BlocPaquets
-          utilisateur={ctx.compte.identifiant || 'proprietaire'}
-          onMessage={(texte) => setMessage({ texte })}
-          onImporte={ctx.rafraichirCompteurs}
-        />
-      </div>
+      <BlocPaquets
+        utilisateur={ctx.compte.identifiant}
+        onMessage={(texte) => setMessage({ texte, erreur: texte === MSG_PAQUET_INVALIDE })}
+        onImporte={() => ctx.rafraichirCompteurs()}
+      />
     </section>
   );
 }

@@ -6,12 +6,13 @@ import { Dialogue } from '../composants/Dialogue';
 import { Icone } from '../composants/Icone';
 import { EDITEUR } from '../configurationEditeur';
 import { ApercuTitre } from './ApercuTitre';
+import { chargerRessource } from '../../platform/ressources';
 
 /** The publisher's three images as SVG markup, read from the files shipped beside the page. */
 export async function lireImagesEditeur(): Promise<ImagesTitre> {
   const lire = async (chemin: string) => {
     try {
-      const reponse = await fetch(chemin);
+      const reponse = await chargerRessource(chemin);
       return reponse.ok ? await reponse.text() : undefined;
     } catch {
       return undefined;

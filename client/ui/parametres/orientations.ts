@@ -13,7 +13,7 @@ export const orientationRecommandee = (type: string): Orientation =>
   type === 'liste' || type === 'vierge' ? 'landscape' : 'portrait';
 
 export function lireOrientations(): PreferencesOrientation {
-  let brut: unknown = null;
+  let brut: unknown;
   try {
     brut = JSON.parse(stockageLocal.lire(CLE_ORIENTATION) ?? 'null');
   } catch {

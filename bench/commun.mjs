@@ -1,0 +1,58 @@
+// What the browser benchmarks share: the harness pages built into bench/dist, served on
+// loopback, and one headless Chromium. CPU throttling goes through the DevTools protocol.
+import { build } from 'vite';
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const racine = resolve('bench/dist');
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'application/javascript',
+  '.css': 'text/css',
+  '.svg': 'image/svg+xml',
+};
+
+/** Builds the harness, serves it on 127.0.0.1 and starts Chromium; fermer() undoes all three. */
+export async function demarrerBanc() {
+  await build({ configFile: resolve('bench/vite.config.ts'), logLevel: 'error' });
+  const serveur = createServer(async (req, res) => {
+    let fichier = join(racine, decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
+    if (!fichier.startsWith(racine) || !(await stat(fichier).catch(() => null))?.isFile())
+      fichier = join(racine, 'index.html');
+    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
+    res.end(await readFile(fichier));
+  });
+  await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
+  const url = `http://127.0.0.1:${serveur.address().port}/`;
+  const navigateur = await chromium.launch({
+    executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-dev-shm-usage',
+    ],
+  });
+  return {
+    url,
+    navigateur,
+    async fermer() {
+      await navigateur.close();
+      serveur.close();
+    },
+  };
+}
+
+/** Slows the page's CPU by `facteur` (1 = no throttling), as DevTools does. */
+export async function ralentir(page, facteur) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: facteur });
+  return cdp;
+}
+
+export const mediane = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)];
+export const f = (ms) => `${ms.toFixed(1)} ms`;

@@ -1,0 +1,7 @@
+// Files shipped beside the page (fonts, publisher images): read through the page's own
+// origin. Kept here so that only the platform layer touches the network API.
+
+/** Fetches a file served with the application; rejects when the request itself fails. */
+export function chargerRessource(adresse: string): Promise<Response> {
+  return fetch(adresse);
+}
