@@ -2,6 +2,7 @@
 // outcome of the download is handed back to the training screen's message line.
 import { useState } from 'preact/hooks';
 import { enteteFenetreTitre, genererTitrePdf, type ImagesTitre, type TitreFormation } from '../../documents/certificat';
+import { lireRessourceTexte } from '../../platform/ressources';
 import { Dialogue } from '../composants/Dialogue';
 import { Icone } from '../composants/Icone';
 import { EDITEUR } from '../configurationEditeur';
@@ -9,19 +10,9 @@ import { ApercuTitre } from './ApercuTitre';
 
 /** The publisher's three images as SVG markup, read from the files shipped beside the page. */
 export async function lireImagesEditeur(): Promise<ImagesTitre> {
-  const lire = async (chemin: string) => {
-    try {
-      const reponse = await fetch(chemin);
-      return reponse.ok ? await reponse.text() : undefined;
-    } catch {
-      return undefined;
-    }
-  };
-  const [logo, signature, cachet] = await Promise.all([
-    lire(EDITEUR.logo),
-    lire(EDITEUR.signature),
-    lire(EDITEUR.cachet),
-  ]);
+  const [logo, signature, cachet] = await Promise.all(
+    [EDITEUR.logo, EDITEUR.signature, EDITEUR.cachet].map(lireRessourceTexte),
+  );
   return { logo, signature, cachet };
 }
 
