@@ -12,8 +12,6 @@ import { BlocInvitation } from './BlocInvitation';
 import { BlocWifi, type Message } from './BlocWifi';
 import { FormulaireCollaborateur } from './FormulaireCollaborateur';
 import { TableComptes } from './TableComptes';
-import { BlocPaquets } from '../conflits/BlocPaquets';
-import { MSG_PAQUET_INVALIDE } from '../../sync';
 import { useEtatEquipe } from './useEquipe';
 import './equipe.css';
 
@@ -85,11 +83,6 @@ export function EcranEquipe() {
       {invitationAffichee && <BlocInvitation invitation={invitationAffichee} nomWifi={nomWifi} afficher={setMessage} />}
       <VerificationCode afficher={setMessage} />
       <TableComptes afficher={setMessage} />
-      <BlocPaquets
-        utilisateur={ctx.compte.identifiant}
-        onMessage={(texte) => setMessage({ texte, erreur: texte === MSG_PAQUET_INVALIDE })}
-        onImporte={() => ctx.rafraichirCompteurs()}
-      />
     </section>
   );
 }
