@@ -1,8 +1,7 @@
-// The certificate and diploma laid out by the real PDF writer (its server build, with the
-// same four Roboto files), then read back with poppler's pdftotext and pdfinfo.
+// The certificate and diploma laid out by the real PDF writer (the documents' loader, the four
+// Roboto files read from disk), then read back with poppler's pdftotext and pdfinfo.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
@@ -14,12 +13,13 @@ import {
   nomFichierTitre,
   type EditeurTitre,
   type ImagesTitre,
+  produirePdfNavigateur,
   type ProduirePdf,
   type TitreFormation,
 } from './certificat';
+import { policesDepuisDisque } from './pdfDeTest';
 
 const RACINE = resolve(__dirname, '../..');
-const POLICES = join(RACINE, 'node_modules/pdfmake/fonts/Roboto');
 const MEDIAS = join(RACINE, 'assets/public/medias/editeur');
 const CAPTURES = join(RACINE, 'test-results/captures');
 
@@ -58,19 +58,9 @@ let produire: ProduirePdf;
 const dossier = mkdtempSync(join(tmpdir(), 'korval-certificat-'));
 
 beforeAll(() => {
-  const pdfmake = createRequire(import.meta.url)('pdfmake');
-  pdfmake.setFonts({
-    Roboto: {
-      normal: join(POLICES, 'Roboto-Regular.ttf'),
-      bold: join(POLICES, 'Roboto-Medium.ttf'),
-      italics: join(POLICES, 'Roboto-Italic.ttf'),
-      bolditalics: join(POLICES, 'Roboto-MediumItalic.ttf'),
-    },
-  });
-  // Nothing but the font files is read, and nothing is fetched.
-  pdfmake.setUrlAccessPolicy(() => false);
-  pdfmake.setLocalAccessPolicy((chemin: string) => chemin.startsWith(POLICES));
-  produire = (definition) => pdfmake.createPdf(definition).getBase64();
+  // The documents' own loader and browser build of the writer, fonts read from disk.
+  policesDepuisDisque();
+  produire = produirePdfNavigateur;
 });
 
 /** Produces the document, writes it to disk and returns its text (spaces and line ends

@@ -1,9 +1,10 @@
 // Training certificate and diploma: the fixed texts, the one-page A4 layout handed to the PDF
 // writer, the file name, and delivery through enregistrerFichier. The document carries the
 // publisher's identity (given by the caller as configuration), never the practice's.
-// The layout is plain data; the writer itself is loaded on the first document only.
+// The layout is plain data; the writer is the documents' shared one, loaded on first use.
 import { IDENTITE } from '../model/catalogue';
 import { enregistrerFichier, type ResultatEnregistrement } from './enregistrerFichier';
+import { genererPdfDefinition } from './pdf';
 
 export const SEUIL_TITRE = 14;
 
@@ -225,35 +226,12 @@ export type DefinitionTitre = ReturnType<typeof definitionTitre>;
 /** Turns a page description into PDF bytes, as base64. */
 export type ProduirePdf = (definition: DefinitionTitre) => Promise<string>;
 
-interface PdfMakeNavigateur {
-  addVirtualFileSystem(vfs: Record<string, string>): void;
-  createPdf(definition: unknown): { getBase64(): Promise<string> };
-}
-
-// The writer and its four Roboto files weigh a few megabytes: fetched for the first document
-// and kept; a failed load is forgotten so that the next request tries again.
-let chargement: Promise<PdfMakeNavigateur> | null = null;
-
-function chargerPdfMake(): Promise<PdfMakeNavigateur> {
-  if (!chargement) {
-    const promesse = Promise.all([import('pdfmake/build/pdfmake'), import('pdfmake/build/vfs_fonts')]).then(
-      ([moduleEcrivain, moduleVfs]) => {
-        const ecrivain = ((moduleEcrivain as { default?: unknown }).default ?? moduleEcrivain) as PdfMakeNavigateur;
-        const vfs = ((moduleVfs as { default?: unknown }).default ?? moduleVfs) as Record<string, string>;
-        ecrivain.addVirtualFileSystem(vfs);
-        return ecrivain;
-      },
-    );
-    chargement = promesse;
-    promesse.catch(() => {
-      if (chargement === promesse) chargement = null;
-    });
-  }
-  return chargement;
-}
-
-export const produirePdfNavigateur: ProduirePdf = async (definition) =>
-  (await chargerPdfMake()).createPdf(definition).getBase64();
+/** The shared writer of the documents, loaded on the first document of any kind. */
+export const produirePdfNavigateur: ProduirePdf = async (definition) => {
+  const resultat = await genererPdfDefinition(() => definition);
+  if (!resultat.ok) throw new Error(resultat.erreur);
+  return resultat.base64;
+};
 
 export interface DependancesTitre {
   images: () => Promise<ImagesTitre>;

@@ -66,14 +66,19 @@ const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e))
 
 export type ResultatPdf = { ok: true; base64: string } | { ok: false; erreur: string };
 
-export async function genererPdfBase64(doc: DocumentA4): Promise<ResultatPdf> {
+/** Any page description (the certificate's as well as a DocumentA4's) through the shared writer. */
+export async function genererPdfDefinition(definition: () => Record<string, unknown>): Promise<ResultatPdf> {
   try {
     const e = await obtenirEcrivain();
-    const base64 = await e.createPdf(definitionPdf(doc)).getBase64();
+    const base64 = await e.createPdf(definition()).getBase64();
     return { ok: true, base64 };
   } catch (err) {
     return { ok: false, erreur: texteErreur(err) };
   }
+}
+
+export async function genererPdfBase64(doc: DocumentA4): Promise<ResultatPdf> {
+  return genererPdfDefinition(() => definitionPdf(doc));
 }
 
 export interface ResultatExport {

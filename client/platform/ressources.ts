@@ -5,3 +5,13 @@
 export function chargerRessource(adresse: string): Promise<Response> {
   return fetch(adresse);
 }
+
+/** The file as text; never throws: a file that cannot be read comes back as undefined. */
+export async function lireRessourceTexte(adresse: string): Promise<string | undefined> {
+  try {
+    const reponse = await chargerRessource(adresse);
+    return reponse.ok ? await reponse.text() : undefined;
+  } catch {
+    return undefined;
+  }
+}

@@ -76,8 +76,7 @@ export async function construirePublicationWifi(tablesConnues: readonly string[]
     avecExpirationMs((await lireInvitationsStockees()) ?? lireEtatEquipe().invitations),
   );
   const tables: string[] = [];
-  for (const m of MODULES)
-    tables.push(`${JSON.stringify(m.table)}:${await texteDeTable(m.table)}`);
+  for (const m of MODULES) tables.push(`${JSON.stringify(m.table)}:${await texteDeTable(m.table)}`);
   const tombstones = JSON.stringify(await lireTombstones());
   const entete =
     `{"app_nom":${JSON.stringify(IDENTITE.nom)},"app_version":${JSON.stringify(IDENTITE.version)},` +

@@ -1,5 +1,5 @@
-// A learner's training progress, read from and written to table formation of the local
-// store (one row per learner and module), and the count of training records per module.
+// A learner's training progress, kept in the store's formation table (one row per learner
+// and module), and the count of training records per module.
 // The learner is known by full name: two accounts with the same name share their rows.
 import { MODULES } from '../model/catalogue';
 import { lireVue, ouvrirBase } from '../store';

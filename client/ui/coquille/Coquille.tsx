@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { choisirDepot, droitsDuRole, type Compteurs } from '../../store';
 import { demanderCycleWifi, surChangementsTires } from '../../team/serveurWifi';
+import { EVENEMENT_STRUCTURE_ENREGISTREE } from '../parametres/structure';
 import type { Compte, Structure } from '../../store/types';
 import { ajusterTitre } from '../affichage/ajustementTitre';
 import { appliquerTheme, lireTheme, themeOppose, type Theme } from '../affichage/theme';
@@ -88,6 +89,13 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
 
   // Changes pulled from the LAN host change the dashboard's counts.
   useEffect(() => surChangementsTires(() => void recompter()), [recompter]);
+
+  // Settings saved: the LAN host gets them at once through one cycle (which ends by publishing).
+  useEffect(() => {
+    const surEnregistrement = () => demanderCycleWifi();
+    window.addEventListener(EVENEMENT_STRUCTURE_ENREGISTREE, surEnregistrement);
+    return () => window.removeEventListener(EVENEMENT_STRUCTURE_ENREGISTREE, surEnregistrement);
+  }, []);
 
   // Arrival on a screen: recount on the dashboard, start at the top.
   useEffect(() => {

@@ -4,14 +4,14 @@
 import { useEffect, useState } from 'preact/hooks';
 import { modifierEtatEquipe } from '../../team/etatEquipe';
 import { verifierCodeInvitation } from '../../team/collaborateurs';
+import { ecouterMessagesSync, MSG_PAQUET_INVALIDE } from '../../sync';
+import { BlocPaquets } from '../conflits/BlocPaquets';
 import { useContexteApplication } from '../contexte';
 import { Icone } from '../composants/Icone';
 import { BlocInvitation } from './BlocInvitation';
 import { BlocWifi, type Message } from './BlocWifi';
 import { FormulaireCollaborateur } from './FormulaireCollaborateur';
 import { TableComptes } from './TableComptes';
-import { BlocPaquets } from '../conflits/BlocPaquets';
-import { MSG_PAQUET_INVALIDE } from '../../sync';
 import { useEtatEquipe } from './useEquipe';
 import './equipe.css';
 
@@ -64,20 +64,25 @@ export function EcranEquipe() {
     modifierEtatEquipe({ compteConnecte: ctx.compte, structure: ctx.structure });
   }, [ctx.compte, ctx.structure]);
 
+  // Conflicts settled in the conflict window report here, where packages are imported.
+  useEffect(() => ecouterMessagesSync((texte) => setMessage({ texte })), []);
+
   if (ctx.secondaire || !ctx.droits.peutGererEquipe) return null;
 
   return (
     <section class="korval-ecran korval-equipe" aria-labelledby="equipe-titre">
       <BlocWifi message={message} afficher={setMessage} />
+      <div class="korval-carte">
+        <BlocPaquets
+          utilisateur={ctx.compte.identifiant}
+          onMessage={(texte) => setMessage({ texte, erreur: texte === MSG_PAQUET_INVALIDE })}
+          onImporte={ctx.rafraichirCompteurs}
+        />
+      </div>
       <FormulaireCollaborateur afficher={setMessage} nomWifi={nomWifi} setNomWifi={setNomWifi} />
       {invitationAffichee && <BlocInvitation invitation={invitationAffichee} nomWifi={nomWifi} afficher={setMessage} />}
       <VerificationCode afficher={setMessage} />
       <TableComptes afficher={setMessage} />
-      <BlocPaquets
-        utilisateur={ctx.compte.identifiant}
-        onMessage={(texte) => setMessage({ texte, erreur: texte === MSG_PAQUET_INVALIDE })}
-        onImporte={() => ctx.rafraichirCompteurs()}
-      />
     </section>
   );
 }

@@ -2,27 +2,17 @@
 // outcome of the download is handed back to the training screen's message line.
 import { useState } from 'preact/hooks';
 import { enteteFenetreTitre, genererTitrePdf, type ImagesTitre, type TitreFormation } from '../../documents/certificat';
+import { lireRessourceTexte } from '../../platform/ressources';
 import { Dialogue } from '../composants/Dialogue';
 import { Icone } from '../composants/Icone';
 import { EDITEUR } from '../configurationEditeur';
 import { ApercuTitre } from './ApercuTitre';
-import { chargerRessource } from '../../platform/ressources';
 
 /** The publisher's three images as SVG markup, read from the files shipped beside the page. */
 export async function lireImagesEditeur(): Promise<ImagesTitre> {
-  const lire = async (chemin: string) => {
-    try {
-      const reponse = await chargerRessource(chemin);
-      return reponse.ok ? await reponse.text() : undefined;
-    } catch {
-      return undefined;
-    }
-  };
-  const [logo, signature, cachet] = await Promise.all([
-    lire(EDITEUR.logo),
-    lire(EDITEUR.signature),
-    lire(EDITEUR.cachet),
-  ]);
+  const [logo, signature, cachet] = await Promise.all(
+    [EDITEUR.logo, EDITEUR.signature, EDITEUR.cachet].map(lireRessourceTexte),
+  );
   return { logo, signature, cachet };
 }
 

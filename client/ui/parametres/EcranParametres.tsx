@@ -10,7 +10,7 @@ import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDe
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
-import { CarteOrientation } from './CarteOrientation';
+import { CarteOrientation } from '../documents/CarteOrientation';
 import {
   enregistrerStructure,
   lireImage,
@@ -262,7 +262,9 @@ export function EcranParametres() {
         </div>
       </div>
 
-      <CarteOrientation id="param-orientation" onMessage={(t) => informer(t)} />
+      <div id="param-orientation" class="korval-param-saut">
+        <CarteOrientation message={(t) => informer(t)} />
+      </div>
 
       <div
         id="param-affichage"

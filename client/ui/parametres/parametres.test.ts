@@ -1,34 +1,5 @@
-import { beforeEach, describe, expect, it } from 'vitest';
-import { installerPageFactice, type StockageMemoire } from '../testing/pageFactice';
-import { CLE_ORIENTATION, lireOrientations, memoriserOrientation, retablirOrientations } from './orientations';
+import { describe, expect, it } from 'vitest';
 import { estImageAcceptee } from './structure';
-
-let stockage: StockageMemoire;
-beforeEach(() => {
-  stockage = installerPageFactice().stockage;
-});
-
-describe('orientations mémorisées', () => {
-  it.each([
-    [null, { fiche: 'portrait', liste: 'landscape', vierge: 'landscape' }],
-    ['pas du json', { fiche: 'portrait', liste: 'landscape', vierge: 'landscape' }],
-    ['{"fiche":"Landscape","liste":"portrait"}', { fiche: 'portrait', liste: 'portrait', vierge: 'landscape' }],
-  ])('valeur stockée %s', (stocke, attendu) => {
-    if (stocke !== null) stockage.setItem(CLE_ORIENTATION, stocke);
-    expect(lireOrientations()).toEqual(attendu);
-  });
-
-  it('mémoriser réécrit tout l’objet ; rétablir efface la clé', () => {
-    memoriserOrientation('vierge', 'portrait');
-    expect(JSON.parse(stockage.getItem(CLE_ORIENTATION)!)).toEqual({
-      fiche: 'portrait',
-      liste: 'landscape',
-      vierge: 'portrait',
-    });
-    expect(retablirOrientations()).toEqual({ fiche: 'portrait', liste: 'landscape', vierge: 'landscape' });
-    expect(stockage.getItem(CLE_ORIENTATION)).toBeNull();
-  });
-});
 
 describe('images importées', () => {
   it.each([

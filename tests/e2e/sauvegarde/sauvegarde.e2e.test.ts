@@ -224,11 +224,7 @@ describe('écran Paramètres', () => {
     expect(String(base.structure.signatureDataUrl)).toMatch(/^data:image\/png;base64,/);
     expect(base.majParametres).toHaveLength(3);
 
-    await page
-      .getByRole('group', { name: 'Orientation par défaut des impressions et exports PDF' })
-      .getByRole('radio', { name: 'Portrait' })
-      .nth(2)
-      .click();
+    await page.locator('#param-orientation').getByRole('radio', { name: 'Portrait' }).nth(2).click();
     await banniere(page).getByText('Orientation des fiches vierges enregistrée : Portrait.').waitFor();
     await expect(page.evaluate(() => localStorage.getItem('korval-doc-orientation-v1'))).resolves.toBe(
       JSON.stringify({ fiche: 'portrait', liste: 'landscape', vierge: 'portrait' }),
