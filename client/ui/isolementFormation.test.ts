@@ -5,7 +5,7 @@ import { MODULES, moduleParId } from '../model/catalogue';
 import { construirePaquet } from '../sync/paquet';
 import { construireSnapshotWifi, oublierSnapshot } from '../team/snapshot';
 import { enregistrerFiche, fermerBase, NOM_BASE } from '../store';
-import { ecrireResultat } from './progression';
+import { ecrireResultat } from '../training/progression';
 
 afterEach(async () => {
   oublierSnapshot();
