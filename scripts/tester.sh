@@ -95,8 +95,11 @@ if grep -q '^réussi: construction-sanitizers$' "$VERIFICATIONS"; then
     }
     etape "Fuzzing (${DUREE_FUZZ} s par cible)"
     verifier fuzz-requete fuzzer requete &
+    FUZZ_REQUETE=$!
     verifier fuzz-corps fuzzer corps -dict=lanhost/fuzz/corps.dict &
-    wait
+    FUZZ_CORPS=$!
+    # Only the two fuzz runs: a bare wait would also wait for the private Xvfb started above.
+    wait "$FUZZ_REQUETE" "$FUZZ_CORPS"
     grep -hE '^#[0-9]+[[:space:]]+DONE' "$RESULTATS"/fuzz-*.log | sed 's/^/   /'
   fi
 fi
