@@ -50,7 +50,7 @@ describe('valeurs par défaut', () => {
       'module1',
       {
         numero_dossier: `DOS-2026-${String(maintenant.getTime() % 10000).padStart(4, '0')}`,
-        date_naissance: '20/11/2026',
+        date_naissance: '',
         sexe: 'Féminin',
         groupe_sanguin: 'Inconnu',
         statut: 'Actif',
@@ -58,7 +58,7 @@ describe('valeurs par défaut', () => {
       },
     ],
     ['module3', { date_rdv: '20/11/2026', type_acte: 'Consultation générale', statut: 'En attente', heure_rdv: '' }],
-    ['module4', { categorie: 'Antalgique', statut: 'Actif', valeur_stock: 0, date_peremption: '20/11/2026' }],
+    ['module4', { categorie: 'Antalgique', statut: 'Actif', valeur_stock: 0, date_peremption: '' }],
     ['module5', { mode_reglement: 'Espèces', statut: 'Payée', reste_a_payer: 0 }],
   ])('%s', (id, attendu) => {
     expect(valeursParDefaut(moduleParId(id), maintenant)).toMatchObject(attendu);

@@ -50,7 +50,8 @@ const MODULE1: DefinitionModule = {
   champs: [
     texte('numero_dossier', 'N° de dossier', { ...oblig, auto: numero('DOS') }),
     texte('nom_complet', 'Nom et prénoms du patient', { obligatoire: true }),
-    { cle: 'date_naissance', libelle: 'Date de naissance', type: 'date', court: true, auto: aujourdHui },
+    // No default: a patient born today is wrong data that nobody would notice.
+    { cle: 'date_naissance', libelle: 'Date de naissance', type: 'date', court: true, videParDefaut: true },
     { cle: 'sexe', libelle: 'Sexe', type: 'select', court: true, options: ['Féminin', 'Masculin'] },
     texte('telephone', 'Téléphone WhatsApp', oblig),
     {
@@ -232,7 +233,8 @@ const MODULE4: DefinitionModule = {
     { cle: 'seuil_alerte', libelle: "Seuil d'alerte", type: 'entier', ...oblig },
     { cle: 'prix_unitaire', libelle: 'Prix unitaire', type: 'montant', ...oblig },
     { cle: 'valeur_stock', libelle: 'Valeur du stock', type: 'calcule', court: true, calcule: valeurStock },
-    { cle: 'date_peremption', libelle: 'Date de péremption', type: 'date', court: true, auto: aujourdHui },
+    // No default either: a medicine expiring today is not a sensible starting value.
+    { cle: 'date_peremption', libelle: 'Date de péremption', type: 'date', court: true, videParDefaut: true },
     { cle: 'statut', libelle: 'Statut', type: 'statut', ...oblig, options: ['Actif', 'Stock bas', 'Archivé'] },
   ],
   colonnes: ['code_produit', 'designation', 'quantite_stock', 'prix_unitaire', 'valeur_stock', 'statut'],
@@ -346,7 +348,7 @@ export function valeursParDefaut(module: DefinitionModule, maintenant: Date = ne
   const fiche: Fiche = {};
   for (const champ of module.champs) {
     if (champ.auto) fiche[champ.cle] = champ.auto(maintenant);
-    else if (champ.type === 'date') fiche[champ.cle] = dateDuJour(maintenant);
+    else if (champ.type === 'date' && !champ.videParDefaut) fiche[champ.cle] = dateDuJour(maintenant);
     else if ((champ.type === 'select' || champ.type === 'statut') && champ.options?.length)
       fiche[champ.cle] = champ.options[0];
     else fiche[champ.cle] = '';

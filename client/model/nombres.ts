@@ -40,12 +40,18 @@ export function afficherNombreSaisie(valeur: unknown, focalise: boolean): string
   return `${signe}${grouper(String(Math.abs(entier)), '\u202f')}`;
 }
 
-/** Applied to every change of a numeric input: the stored number, or '' for the empty value. */
-export function lireNombreSaisi(texte: string): number | '' {
-  const nettoye = texte
+/** What is kept of a numeric input's typing: its digits and minus signs, spaces and the
+ *  decimal part's separator dropped. */
+export function texteSaisieNombre(texte: string): string {
+  return texte
     .replace(ESPACES, '')
     .replace(',', '.')
     .replace(/[^0-9-]/g, '');
+}
+
+/** Applied to every change of a numeric input: the stored number, or '' for the empty value. */
+export function lireNombreSaisi(texte: string): number | '' {
+  const nettoye = texteSaisieNombre(texte);
   if (nettoye === '' || nettoye === '-') return '';
   const n = Number(nettoye);
   return Number.isFinite(n) ? n : '';

@@ -17,6 +17,8 @@ export interface DefinitionChamp {
   reference?: string;
   /** Produces the default value of a new record. */
   auto?: (maintenant: Date) => string;
+  /** A date field that starts empty on a new record instead of today. */
+  videParDefaut?: boolean;
   /** Only for `calcule`: the value computed from the other fields. */
   calcule?: (fiche: Fiche) => number;
 }

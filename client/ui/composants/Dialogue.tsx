@@ -13,18 +13,26 @@ export interface ProprietesDialogue {
   onFermer: () => void;
   children: ComponentChildren;
   classe?: string;
+  /** A form in a window: the first field takes the focus rather than the first button. */
+  focusChamp?: boolean;
 }
 
-export function Dialogue({ nom, titre, onFermer, children, classe }: ProprietesDialogue) {
+const CHAMPS = 'input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled])';
+
+export function Dialogue({ nom, titre, onFermer, children, classe, focusChamp }: ProprietesDialogue) {
   const boite = useRef<HTMLDivElement>(null);
   const fermer = useRef(onFermer);
   fermer.current = onFermer;
 
   useEffect(() => {
     const precedent = document.activeElement as HTMLElement | null;
-    const premier = boite.current?.querySelector<HTMLElement>(FOCALISABLES);
+    const premier =
+      (focusChamp ? boite.current?.querySelector<HTMLElement>(CHAMPS) : null) ??
+      boite.current?.querySelector<HTMLElement>(FOCALISABLES);
     (premier ?? boite.current)?.focus();
     return () => precedent?.focus?.();
+    // Only at opening: the window keeps whatever the user focuses next.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const auClavier = (e: KeyboardEvent) => {

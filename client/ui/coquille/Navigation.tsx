@@ -1,6 +1,7 @@
 // The shell's navigation pieces: side bar, modules drawer, "Plus" drawer, bottom bar and
 // contextual bar. Every entry closes both drawers (the navigation does it).
 import type { ComponentChildren } from 'preact';
+import { useEffect, useRef } from 'preact/hooks';
 import { MODULES } from '../../model/catalogue';
 import type { Droits } from '../../store/types';
 import { Icone } from '../composants/Icone';
@@ -115,12 +116,32 @@ interface ProprietesTiroir {
   onFermer: () => void;
 }
 
-const surEchap = (onFermer: () => void) => (e: KeyboardEvent) => {
-  if (e.key === 'Escape') {
-    e.stopPropagation();
-    onFermer();
-  }
-};
+/**
+ * An open drawer takes the focus (its first entry) and gives it back to the button that opens
+ * it when it closes; Escape closes it wherever the focus is, the drawer having no backdrop.
+ */
+function useTiroir(onFermer: () => void, idTiroir: string) {
+  const ref = useRef<HTMLDivElement>(null);
+  const fermer = useRef(onFermer);
+  fermer.current = onFermer;
+  useEffect(() => {
+    const tiroir = ref.current;
+    tiroir?.querySelector<HTMLElement>('button')?.focus();
+    const surEchap = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      e.preventDefault();
+      fermer.current();
+    };
+    window.addEventListener('keydown', surEchap);
+    return () => {
+      window.removeEventListener('keydown', surEchap);
+      const actif = document.activeElement;
+      if (!actif || actif === document.body || tiroir?.contains(actif))
+        document.querySelector<HTMLElement>(`[aria-controls="${idTiroir}"]`)?.focus();
+    };
+  }, [idTiroir]);
+  return ref;
+}
 
 function EntreesSession(p: ProprietesTiroir & { court: boolean }) {
   return (
@@ -144,13 +165,14 @@ function EntreesSession(p: ProprietesTiroir & { court: boolean }) {
 
 export function TiroirModules(p: ProprietesTiroir) {
   const { position, actions } = p;
+  const ref = useTiroir(p.onFermer, 'korval-tiroir-modules');
   return (
     <div
+      ref={ref}
       id="korval-tiroir-modules"
       class="korval-tiroir korval-tiroir-modules non-imprimable"
       role="region"
       aria-label="Menu principal"
-      onKeyDown={surEchap(p.onFermer)}
     >
       <Section titre="Navigation">
         <Entree
@@ -191,13 +213,14 @@ export function TiroirModules(p: ProprietesTiroir) {
 
 export function TiroirPlus(p: ProprietesTiroir) {
   const { position, actions } = p;
+  const ref = useTiroir(p.onFermer, 'korval-tiroir-plus');
   return (
     <div
+      ref={ref}
       id="korval-tiroir-plus"
       class="korval-tiroir korval-tiroir-plus non-imprimable"
       role="region"
       aria-label="Plus"
-      onKeyDown={surEchap(p.onFermer)}
     >
       <Section titre="Autres modules">
         {MODULES.slice(3).map((m) => (

@@ -38,7 +38,12 @@ export function CreationRapide({ module, devise, creer, onFermer }: ProprietesCr
     if (message) setErreur(message);
   };
   return (
-    <Dialogue nom={`Création rapide — ${module.objetCentral}`} onFermer={onFermer} classe="korval-creation-rapide">
+    <Dialogue
+      nom={`Création rapide — ${module.objetCentral}`}
+      onFermer={onFermer}
+      classe="korval-creation-rapide"
+      focusChamp
+    >
       <div class="korval-modal-barre">
         <h2 class="korval-modal-titre">Création rapide — {module.objetCentral}</h2>
         <button type="button" class="korval-bouton compact" onClick={onFermer}>

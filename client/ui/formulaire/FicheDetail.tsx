@@ -33,6 +33,13 @@ export function texteValeurFiche(champ: DefinitionChamp, valeur: unknown, devise
   return texteCellule(champ, valeur, devise);
 }
 
+const CLE_INSECABLE = /^(numero|num|code|ref|reference|matricule)(_|$)|telephone|tel|whatsapp/i;
+
+/** A value read in one piece (file number, telephone, date, amount): never broken across lines. */
+export function estInsecable(champ: DefinitionChamp): boolean {
+  return ['date', 'montant', 'entier', 'calcule'].includes(champ.type ?? '') || CLE_INSECABLE.test(champ.cle);
+}
+
 export function FicheDetail({
   module,
   fiche,
@@ -58,9 +65,15 @@ export function FicheDetail({
       <dl class="korval-fiche-grille">
         {module.champs.map((champ) => {
           const texte = texteValeurFiche(champ, fiche[champ.cle], devise);
-          const large = champ.type === 'textarea' || texte.length > 26;
+          const long = champ.type === 'textarea';
+          const insecable = !long && estInsecable(champ);
+          // On phones a value that would not fit half the width takes both columns.
+          const large = long || texte.length > 26 || (insecable && texte.length > 11);
           return (
-            <div class={`korval-fiche-item${large ? ' large' : ''}`} data-cle={champ.cle}>
+            <div
+              class={`korval-fiche-item${large ? ' large' : ''}${long ? ' texte-long' : ''}${insecable ? ' insecable' : ''}`}
+              data-cle={champ.cle}
+            >
               <dt>{presentationChamp(champ, devise).label}</dt>
               <dd>{texte}</dd>
             </div>

@@ -177,13 +177,15 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       {etat.message && (
         <div class="korval-message" role="status">
           <span>{etat.message}</span>
+          {/* On phones the sheet's bar already has a "Fermer": the message's own is a cross. */}
           <button
             type="button"
-            class="korval-bouton compact"
+            class={`korval-bouton compact${ctx.telephone ? ' korval-fermer-message' : ''}`}
             aria-label="Fermer le message"
+            title="Fermer le message"
             onClick={() => envoyer({ type: 'message', texte: null })}
           >
-            Fermer
+            {ctx.telephone ? '×' : 'Fermer'}
           </button>
         </div>
       )}

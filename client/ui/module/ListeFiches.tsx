@@ -1,7 +1,7 @@
 // The records table of the module screen, wide or phone layout. Only the rows in view (plus a
 // margin) are in the document: rows have a fixed height and two spacer rows stand for the
 // rest, so a list of twenty thousand records costs the same to draw as one of fifty.
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { champParCle } from '../../model/catalogue';
 import { formaterMontant } from '../../model/nombres';
 import type { DefinitionModule, Fiche } from '../../model/types';
@@ -19,7 +19,23 @@ import {
   type Alignement,
   type Tri,
 } from './listeModule';
+import { LARGEUR_SELECTION, largeurActions, largeursColonnes, mesureEstimee, type Mesure } from './largeursColonnes';
 import './ListeFiches.css';
+
+let contexteMesure: CanvasRenderingContext2D | null | undefined;
+let famille = '';
+let police = '';
+/** Texts measured in the page's own face, so column widths hold in any browser or window. */
+const mesureTexte: Mesure = (texte, taille, gras) => {
+  if (contexteMesure === undefined) {
+    contexteMesure = document.createElement('canvas').getContext('2d');
+    famille = getComputedStyle(document.body).fontFamily || 'sans-serif';
+  }
+  if (!contexteMesure) return mesureEstimee(texte, taille, gras);
+  const voulue = `${gras ? 700 : 400} ${taille}px ${famille}`;
+  if (voulue !== police) contexteMesure.font = police = voulue;
+  return contexteMesure.measureText(texte).width;
+};
 
 export const HAUTEUR_LIGNE_LARGE = 44;
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
@@ -59,6 +75,9 @@ export function ListeFiches(p: ProprietesListe) {
   const [initial] = useState(p.defilementInitial);
   const [haut, setHaut] = useState(initial);
   const [hauteurVue, setHauteurVue] = useState(600);
+  const [largeurCadre, setLargeurCadre] = useState(0);
+  // More of the table to the right: the pinned column casts a shadow over what it covers.
+  const [suite, setSuite] = useState(false);
   const hauteurLigne = p.telephone ? HAUTEUR_LIGNE_TELEPHONE : HAUTEUR_LIGNE_LARGE;
 
   useLayoutEffect(() => {
@@ -67,12 +86,16 @@ export function ListeFiches(p: ProprietesListe) {
     el.scrollTop = initial;
     setHaut(el.scrollTop);
     setHauteurVue(el.clientHeight || 600);
+    setLargeurCadre(el.clientWidth);
   }, [initial]);
 
   useEffect(() => {
     const el = cadre.current;
     if (!el || typeof ResizeObserver === 'undefined') return;
-    const obs = new ResizeObserver(() => setHauteurVue(el.clientHeight || 600));
+    const obs = new ResizeObserver(() => {
+      setHauteurVue(el.clientHeight || 600);
+      setLargeurCadre(el.clientWidth);
+    });
     obs.observe(el);
     return () => obs.disconnect();
   }, []);
@@ -85,6 +108,7 @@ export function ListeFiches(p: ProprietesListe) {
       const el = cadre.current;
       if (!el) return;
       setHaut(el.scrollTop);
+      setSuite(el.scrollLeft + el.clientWidth < el.scrollWidth - 1);
       p.onDefilement(el.scrollTop);
     });
   };
@@ -95,6 +119,28 @@ export function ListeFiches(p: ProprietesListe) {
         const champ = champParCle(p.module, cle);
         return { cle, entete: champ?.libelle ?? cle, alignement: alignementColonne(champ) };
       });
+
+  const largeurs = useMemo(
+    () =>
+      p.telephone
+        ? null
+        : largeursColonnes(
+            p.module,
+            colonnes.map((c) => c.cle),
+            p.fiches,
+            p.devise,
+            p.peutEcrire,
+            largeurCadre,
+            mesureTexte,
+          ),
+    // The columns follow the module and the layout; listing them would recompute on every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [p.telephone, p.module, p.fiches, p.devise, p.peutEcrire, largeurCadre],
+  );
+  useLayoutEffect(() => {
+    const el = cadre.current;
+    if (el) setSuite(el.scrollLeft + el.clientWidth < el.scrollWidth - 1);
+  }, [largeurs]);
 
   const n = p.fiches.length;
   const debut = Math.max(0, Math.floor(haut / hauteurLigne) - MARGE_LIGNES);
@@ -140,12 +186,25 @@ export function ListeFiches(p: ProprietesListe) {
 
   return (
     <div
-      class={`korval-liste-cadre ${p.telephone ? 'telephone' : 'large'}`}
+      class={`korval-liste-cadre ${p.telephone ? 'telephone' : 'large'}${suite ? ' suite' : ''}`}
       ref={cadre}
       onScroll={auDefilement}
       style={{ '--hauteur-ligne': `${hauteurLigne}px` }}
+      // Focusable so the arrow keys scroll a table wider than its frame.
+      tabIndex={0}
+      role="region"
+      aria-label={`Liste ${p.module.nom}`}
     >
-      <table class="korval-liste">
+      <table class="korval-liste" style={largeurs ? { width: `${largeurs.total}px` } : undefined}>
+        {largeurs && (
+          <colgroup>
+            <col style={{ width: `${LARGEUR_SELECTION}px` }} />
+            {largeurs.largeurs.map((l) => (
+              <col style={l === null ? undefined : { width: `${l}px` }} />
+            ))}
+            <col style={{ width: `${largeurActions(p.peutEcrire)}px` }} />
+          </colgroup>
+        )}
         {p.telephone && (
           <colgroup>
             <col class="c-selection" />

@@ -19,6 +19,10 @@ export interface ProprietesVueFormulaire {
   onEntrainer(): void;
 }
 
+/** The form's title, the same on the desktop heading and in the phone bar. */
+export const titreFormulaire = (module: DefinitionModule, edition: boolean) =>
+  `${edition ? 'Modifier' : 'Nouveau'} — ${module.objetCentral}`;
+
 export function VueFormulaire({ module, formulaire, etat, envoyer, ...p }: ProprietesVueFormulaire) {
   const quitter = () => envoyer({ type: 'quitterVue' });
   return (
@@ -31,7 +35,7 @@ export function VueFormulaire({ module, formulaire, etat, envoyer, ...p }: Propr
       }}
     >
       <div class="korval-formulaire-entete sans-telephone">
-        <h2>{etat.edition ? `Modifier — ${module.objetCentral}` : `Enregistrer — ${module.objetCentral}`}</h2>
+        <h2>{titreFormulaire(module, !!etat.edition)}</h2>
         <button type="button" class="korval-bouton" onClick={quitter}>
           Retour à la liste
         </button>

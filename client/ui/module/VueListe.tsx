@@ -112,27 +112,33 @@ export function VueListe(p: ProprietesVueListe) {
           onReglages={p.documents.setReglages}
         />
       )}
-      {selection.size > 0 && (
-        <div class="korval-barre-selection">
-          <span>{selection.size} sélectionné(s)</span>
-          {p.peutSupprimer && (
-            <button
-              type="button"
-              class="korval-bouton destructif compact"
-              onClick={() => p.onSupprimer([...selection], `${selection.size} élément(s) sélectionné(s)`)}
-            >
-              Supprimer ({selection.size})
-            </button>
+      {(selection.size > 0 || liste.filtrees.length > 0) && (
+        // The bar's place is kept while nothing is ticked: ticking a row must not move the
+        // rows under the pointer.
+        <div class="korval-emplacement-selection">
+          {selection.size > 0 && (
+            <div class="korval-barre-selection">
+              <span>{selection.size} sélectionné(s)</span>
+              {p.peutSupprimer && (
+                <button
+                  type="button"
+                  class="korval-bouton destructif compact"
+                  onClick={() => p.onSupprimer([...selection], `${selection.size} élément(s) sélectionné(s)`)}
+                >
+                  Supprimer ({selection.size})
+                </button>
+              )}
+              <button
+                type="button"
+                class="korval-bouton compact"
+                onClick={() =>
+                  void p.documents.exporterSelection(liste.filtrees.filter((f) => selection.has(String(f.id))))
+                }
+              >
+                Exporter PDF sélection
+              </button>
+            </div>
           )}
-          <button
-            type="button"
-            class="korval-bouton compact"
-            onClick={() =>
-              void p.documents.exporterSelection(liste.filtrees.filter((f) => selection.has(String(f.id))))
-            }
-          >
-            Exporter PDF sélection
-          </button>
         </div>
       )}
       {liste.toutes === null ? (

@@ -82,7 +82,9 @@ export type ActionEcran =
   | { type: 'supprime'; ids: readonly string[] }
   | { type: 'retour' };
 
-const VERS_LISTE = { vue: 'liste', quitter: false, edition: null, modifie: false } as const;
+// A message belongs to the view where its action happened: every change of view takes it away
+// (a save or a deletion then sets its own message on the list).
+const VERS_LISTE = { vue: 'liste', quitter: false, edition: null, modifie: false, message: null } as const;
 
 const FERMEE: { [C in Couche]: Pick<EtatEcran, C> } = {
   quitter: { quitter: false },
@@ -118,9 +120,10 @@ export function reduireEcran(etat: EtatEcran, action: ActionEcran): EtatEcran {
         modifie: false,
         quitter: false,
         actionsLigne: null,
+        message: null,
       };
     case 'ouvrirFiche':
-      return { ...etat, vue: 'fiche', courante: action.fiche, actionsLigne: null };
+      return { ...etat, vue: 'fiche', courante: action.fiche, actionsLigne: null, message: null };
     case 'saisie':
       return etat.modifie ? etat : { ...etat, modifie: true };
     case 'quitterVue':

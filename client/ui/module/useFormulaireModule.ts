@@ -126,12 +126,11 @@ export function useFormulaireModule(p: ParametresFormulaire): FormulaireModule {
       setEnCours(false);
       if (!r.ok) {
         const refus = p.distant ? "Enregistrement refusé par l'appareil maître." : 'Enregistrement non appliqué.';
-        envoyer({ type: 'message', texte: r.message || (r.conflit ? MSG_CONFLIT : refus) });
         envoyer({ type: 'fermer', couche: 'quitter' });
-        if (r.conflit) {
-          envoyer({ type: 'revenirListe' });
-          void p.charger();
-        }
+        // After a conflict the list shows (its message set once there, as leaving a view clears it).
+        if (r.conflit) envoyer({ type: 'revenirListe' });
+        envoyer({ type: 'message', texte: r.message || (r.conflit ? MSG_CONFLIT : refus) });
+        if (r.conflit) void p.charger();
         return false;
       }
       if (!ed) effacerBrouillon(module.id, formation);

@@ -39,6 +39,13 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
     const suivant = { ...brouillon, ...changement };
     setBrouillon(suivant);
     ecrireBrouillon(suivant);
+    // An error goes as soon as what it points at is put right, and with the step it was shown on.
+    if (changement.etape !== undefined && changement.etape !== brouillon.etape) setErreur('');
+    if (erreur === MSG_IDENTIFIANT_OBLIGATOIRE && suivant.identifiant.trim()) setErreur('');
+  };
+  const changerPin = (valeur: string) => {
+    setPin(valeur);
+    if (erreur === MSG_PIN_SIX_CHIFFRES && /^[0-9]{6}$/.test(valeur)) setErreur('');
   };
   const champ = (cle: 'identifiant' | 'nomOrganisme' | 'villeSignature' | 'signataireNom' | 'signataireFonction') => ({
     value: brouillon[cle],
@@ -94,7 +101,13 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
             </div>
             <div class="korval-champ">
               <label for="init-pin">Code PIN personnel (6 chiffres) *</label>
-              <ChampPin id="init-pin" valeur={pin} onValeur={setPin} autoComplete="new-password" placeholder="••••••" />
+              <ChampPin
+                id="init-pin"
+                valeur={pin}
+                onValeur={changerPin}
+                autoComplete="new-password"
+                placeholder="••••••"
+              />
             </div>
             <div class="korval-champ">
               <label for="init-pays">Pays et devise (CFA / RDC hors ligne) *</label>
@@ -136,11 +149,6 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
           </div>
         )}
 
-        {erreur && (
-          <p class="korval-message erreur" role="alert">
-            {erreur}
-          </p>
-        )}
         <div class="korval-porte-actions">
           {etape === 1 ? (
             <button type="button" class="korval-bouton" onClick={() => modifier({ etape: 2 })}>
@@ -157,6 +165,12 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
             Créer le compte et démarrer
           </button>
         </div>
+        {/* Under the buttons: an error that appears does not move them from under the pointer. */}
+        {erreur && (
+          <p class="korval-message erreur" role="alert">
+            {erreur}
+          </p>
+        )}
       </form>
     </main>
   );

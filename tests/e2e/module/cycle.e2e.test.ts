@@ -69,7 +69,7 @@ describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisi
     await ouvrirModule(page, moduleId);
     await page.getByText(`Aucun élément enregistré dans ${module.nom}.`).waitFor();
     await page.getByRole('button', { name: 'Créer le premier élément' }).click();
-    await page.getByRole('heading', { name: `Enregistrer — ${module.objetCentral}` }).waitFor();
+    await page.getByRole('heading', { name: `Nouveau — ${module.objetCentral}` }).waitFor();
     const premier = module.champs[0]!.cle;
     await expect.poll(() => champ(moduleId, premier).inputValue()).toMatch(new RegExp(`^${prefixe}-\\d{4}-\\d{4}$`));
     for (const c of module.champs) {

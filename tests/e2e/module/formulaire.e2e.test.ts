@@ -24,7 +24,7 @@ const nouveau = async (p: Page, objet: string) => {
     .or(p.getByRole('button', { name: 'Créer le premier élément' }))
     .first()
     .click();
-  await p.getByRole('heading', { name: `Enregistrer — ${objet}` }).waitFor();
+  await p.getByRole('heading', { name: `Nouveau — ${objet}` }).waitFor();
 };
 
 /** A new patient form with a name typed (kept in the draft), and more fields if given. */
@@ -261,11 +261,11 @@ describe('saisie de date', () => {
     await cal.waitFor();
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).press('Escape');
     await expect.poll(() => cal.count()).toBe(0);
-    expect(await page.getByRole('heading', { name: 'Enregistrer — Consultation' }).count()).toBe(1);
+    expect(await page.getByRole('heading', { name: 'Nouveau — Consultation' }).count()).toBe(1);
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await cal.waitFor({ state: 'detached' });
-    expect(await page.getByRole('heading', { name: 'Enregistrer — Consultation' }).count()).toBe(1);
+    expect(await page.getByRole('heading', { name: 'Nouveau — Consultation' }).count()).toBe(1);
     await page.getByRole('button', { name: 'Ouvrir le calendrier pour Date' }).click();
     await cal.getByRole('button', { name: "Aujourd'hui" }).click();
     await expect.poll(() => date().inputValue()).toMatch(/^\d{2}\/\d{2}\/\d{4}$/);
