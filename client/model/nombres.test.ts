@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { afficherNombreSaisie, formaterMontant, lireNombreSaisi, versNombre } from './nombres';
+import { afficherNombreSaisie, formaterMontant, lireNombreSaisi, texteSaisieNombre, versNombre } from './nombres';
 
 const nbsp = '\u00a0';
 const nnbsp = '\u202f';
@@ -58,6 +58,17 @@ describe('saisie numérique', () => {
     ['007', 7],
   ])('%j → %j', (texte, attendu) => {
     expect(lireNombreSaisi(texte)).toBe(attendu);
+  });
+
+  // What the focused input keeps showing: a minus typed first is not dropped.
+  it.each([
+    ['-', '-'],
+    ['-3', '-3'],
+    ['12 500,75', '1250075'],
+    ['1a2', '12'],
+    ['', ''],
+  ])('affiché pendant la saisie : %j → %j', (texte, attendu) => {
+    expect(texteSaisieNombre(texte)).toBe(attendu);
   });
 });
 

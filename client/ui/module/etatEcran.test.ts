@@ -80,7 +80,7 @@ describe('transitions', () => {
       'nouveau formulaire depuis la liste',
       etat({ message: 'm' }),
       [{ type: 'ouvrirFormulaire', edition: null }],
-      { vue: 'formulaire', edition: null, modifie: false, message: 'm' },
+      { vue: 'formulaire', edition: null, modifie: false, message: null },
     ],
     [
       'liste → fiche → modification : la fiche reste la courante',
@@ -160,6 +160,51 @@ describe('transitions', () => {
     ],
   ])('%s', (_, depart, actions, attendu) => {
     expect(suite(depart, ...actions)).toMatchObject(attendu);
+  });
+
+  // A message belongs to the view where its action happened.
+  it.each<[string, EtatEcran, ActionEcran[], string | null]>([
+    [
+      'le message d’un enregistrement reste sur la liste',
+      etat({ vue: 'formulaire' }),
+      [{ type: 'enregistre', fiche, message: 'Enregistrement créé avec succès.' }],
+      'Enregistrement créé avec succès.',
+    ],
+    [
+      '… et ne suit pas sur la fiche',
+      etat({ message: 'Enregistrement créé avec succès.' }),
+      [{ type: 'ouvrirFiche', fiche }],
+      null,
+    ],
+    [
+      '… ni sur le formulaire de modification ouvert depuis la fiche',
+      etat({ vue: 'fiche', courante: fiche }),
+      [
+        { type: 'message', texte: 'PDF enregistré.' },
+        { type: 'ouvrirFormulaire', edition: { id: 'p1', baseVersion: 3 } },
+      ],
+      null,
+    ],
+    [
+      'le message de la fiche part avec elle au retour',
+      etat({ vue: 'fiche', courante: fiche, message: 'PDF enregistré.' }),
+      [{ type: 'retour' }],
+      null,
+    ],
+    [
+      'un refus sur le formulaire reste tant que le formulaire est ouvert',
+      etat({ vue: 'formulaire' }),
+      [{ type: 'message', texte: 'Enregistrement non appliqué.' }, { type: 'saisie' }],
+      'Enregistrement non appliqué.',
+    ],
+    [
+      'une couche qui se ferme ne touche pas au message',
+      etat({ message: 'm', actionsLigne: fiche }),
+      [{ type: 'fermer', couche: 'actionsLigne' }],
+      'm',
+    ],
+  ])('%s', (_, depart, actions, message) => {
+    expect(suite(depart, ...actions).message).toBe(message);
   });
 
   it.each<ActionEcran>([
