@@ -73,7 +73,9 @@ describe.each(CAS)('%s : créer, modifier, supprimer', (moduleId, prefixe, saisi
     const premier = module.champs[0]!.cle;
     await expect.poll(() => champ(moduleId, premier).inputValue()).toMatch(new RegExp(`^${prefixe}-\\d{4}-\\d{4}$`));
     for (const c of module.champs) {
-      if (c.type === 'date') await expect.poll(() => champ(moduleId, c.cle).inputValue()).toBe(dateDuJour());
+      // Birth and expiry dates start empty; every other date starts today.
+      if (c.type === 'date')
+        await expect.poll(() => champ(moduleId, c.cle).inputValue()).toBe(c.videParDefaut ? '' : dateDuJour());
       if (c.type === 'statut') await expect.poll(() => champ(moduleId, c.cle).inputValue()).toBe(c.options![0]);
     }
     for (const [cle, valeur] of Object.entries(saisies)) await champ(moduleId, cle).fill(valeur);
