@@ -125,20 +125,16 @@ function useTiroir(onFermer: () => void, idTiroir: string) {
   const fermer = useRef(onFermer);
   fermer.current = onFermer;
   useEffect(() => {
-    const tiroir = ref.current;
-    tiroir?.querySelector<HTMLElement>('button')?.focus();
+    ref.current?.querySelector<HTMLElement>('button')?.focus();
     const surEchap = (e: KeyboardEvent) => {
       if (e.key !== 'Escape' || e.defaultPrevented) return;
       e.preventDefault();
       fermer.current();
+      // Its toggle keeps the focus when it closes it; an entry leaves for another screen.
+      document.querySelector<HTMLElement>(`[aria-controls="${idTiroir}"]`)?.focus();
     };
     window.addEventListener('keydown', surEchap);
-    return () => {
-      window.removeEventListener('keydown', surEchap);
-      const actif = document.activeElement;
-      if (!actif || actif === document.body || tiroir?.contains(actif))
-        document.querySelector<HTMLElement>(`[aria-controls="${idTiroir}"]`)?.focus();
-    };
+    return () => window.removeEventListener('keydown', surEchap);
   }, [idTiroir]);
   return ref;
 }

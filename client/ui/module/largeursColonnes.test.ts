@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { moduleParId } from '../../model/catalogue';
+import type { Fiche } from '../../model/types';
 import { LARGEUR_SELECTION, largeurActions, largeursColonnes, mesureEstimee } from './largeursColonnes';
 
 const consultations = moduleParId('module2');
 const cles = consultations.colonnes.slice(0, 6);
-const fiches = [
+const fiches: Fiche[] = [
   {
     numero_consult: 'CON-2026-2101',
     date_consult: '08/12/2026',
@@ -37,9 +38,7 @@ describe('largeurs des colonnes de la liste large', () => {
       expect({ cle, l: r.largeurs[index(cle)] }).toEqual({ cle, l: large[index(cle)] });
     for (const cle of ['patient_nom', 'motif_consult', 'diagnostic']) {
       expect(r.largeurs[index(cle)]).toBeGreaterThanOrEqual(130);
-      expect(r.largeurs[index(cle)]).toBeLessThan(
-        mesureEstimee(String(fiches[0]![cle as 'diagnostic']), 14, false) + 24,
-      );
+      expect(r.largeurs[index(cle)]).toBeLessThan(mesureEstimee(String(fiches[0]![cle]), 14, false) + 24);
     }
     const somme = fixe + r.largeurs.reduce<number>((a, l) => a + (l ?? 0), 0);
     expect(r.total).toBe(Math.max(disponible, somme));
