@@ -50,6 +50,16 @@ export const SCENES: Scene[] = [
     etapes: `${ligneDe('PRD-2026-3102')}.querySelector('input[type=checkbox]').click();
       await attendre(() => document.querySelector('.korval-barre-selection'));`,
   },
+  {
+    // The quick-creation dialog over a new consultation: first field focused, whole date shown.
+    nom: 'item9',
+    moduleId: 'module2',
+    etapes: `bouton('Ajouter Consultation').click();
+      await attendre(() => document.querySelector('.korval-formulaire'));
+      bouton('Créer rapidement : Dossier patient').click();
+      const date = await attendre(() => document.getElementById('rapide-date_naissance'));
+      saisir(date, '13/12/2026');`,
+  },
 ];
 
 /** The whole page script of a scene: its result is 'ok' or throws. */
