@@ -128,7 +128,8 @@ describe('lecture CSV', () => {
     expect(a.fiches[0]!.code_produit).toMatch(/^PRD-2026-\d{4}$/);
     expect(a.fiches[1]).toMatchObject({ code_produit: 'PRD-9', designation: 'Gaze', valeur_stock: 0 });
     expect(a.fiches[1]!.quantite_stock).toBeUndefined();
-    expect(a.fiches[1]!.date_peremption).toBe('01/12/2026');
+    // An expiry date is never made up: a row without one stays without one.
+    expect(a.fiches[1]!.date_peremption).toBeUndefined();
   });
 
   it('séparateur « , » quand la ligne d’en-tête n’a pas de « ; » ; seul un BOM de tête est retiré', () => {
