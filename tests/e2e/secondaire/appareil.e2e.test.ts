@@ -40,7 +40,10 @@ const upserts = (mutations: Record<string, unknown>[]) =>
   mutations.filter((m) => m.type === 'upsert').map((m) => m.record as Record<string, unknown>);
 
 async function nouvelleConsultation(page: Page, diagnostic: string): Promise<void> {
-  await page.getByRole('button', { name: /Nouveau|Créer le premier élément/ }).first().click();
+  await page
+    .getByRole('button', { name: /^(Ajouter Consultation|Créer le premier élément)$/ })
+    .first()
+    .click();
   await expect.poll(() => champ(page, 'numero_consult').inputValue()).not.toBe('');
   await champ(page, 'patient_nom').fill('Awa Ngoma');
   await champ(page, 'praticien').fill('Dr. Oba');
@@ -49,8 +52,11 @@ async function nouvelleConsultation(page: Page, diagnostic: string): Promise<voi
   await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
 }
 
-async function modifierPremiere(page: Page, diagnostic: string): Promise<void> {
-  await lignes(page).first().getByRole('button', { name: /^Actions pour / }).click();
+async function modifierFiche(page: Page, id: string, diagnostic: string): Promise<void> {
+  await page
+    .locator(`.korval-liste tbody tr[data-id="${id}"]`)
+    .getByRole('button', { name: /^Actions pour / })
+    .click();
   await page.getByRole('button', { name: "Modifier l'enregistrement" }).click();
   await champ(page, 'diagnostic').fill(diagnostic);
   await page.getByRole('button', { name: 'Mettre à jour' }).click();
@@ -116,7 +122,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await nouvelleConsultation(page, 'Paludisme');
     await expect.poll(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
     await expect.poll(() => lignes(page).count()).toBe(1);
-    await modifierPremiere(page, 'Grippe saisonnière');
+    await modifierFiche(page, (await lignes(page).first().getAttribute('data-id'))!, 'Grippe saisonnière');
     await expect.poll(() => message(page).textContent()).toBe('Modifications enregistrées.');
 
     const tires = upserts((await principal.tirer()).mutations);
@@ -126,5 +132,177 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     ]);
     expect(tires[0]!.id).toBe(tires[1]!.id);
     expect(await lignes(page).count()).toBe(1);
+  });
+
+  it.each([
+    ['un lecteur qui crée', EQUIPE.lecteur, 'Rôle Lecteur : accès strictement en lecture seule.'],
+    [
+      'un opérateur qui supprime',
+      EQUIPE.operateur,
+      'Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.',
+    ],
+  ])("l'hôte refuse %s : le message de l'hôte, rien en attente, la liste intacte", async (_cas, compte, attendu) => {
+    principal = await lancerPrincipal({ consultations_medicales: [consultation('f-0001', 'Paludisme')] });
+    const lecteur = compte.role === 'lecteur';
+    let roleDeLaPage = compte.role;
+    const page = await telephoneConnecte(navigateur, principal, compte, {
+      // The device believes in a wider role than the host grants (a role lowered on the
+      // principal since the last refresh): the host's refusal is what the user sees.
+      avant: (p) =>
+        p.route('**/api/wifi/snapshot', async (route) => {
+          const reponse = await route.fetch({ url: route.request().url().replace('clinique.lan', '127.0.0.1') });
+          const corps = (await reponse.json()) as { compte?: { role?: string } };
+          if (corps.compte) corps.compte.role = roleDeLaPage;
+          await route.fulfill({ response: reponse, json: corps });
+        }),
+    });
+    await ouvrirConsultations(page);
+    await expect.poll(() => lignes(page).count()).toBe(1);
+    if (lecteur) {
+      // With its real role the reader is offered no way to write.
+      expect(await page.getByRole('button', { name: 'Ajouter Consultation' }).count()).toBe(0);
+    }
+    roleDeLaPage = 'gestionnaire';
+    await page.getByRole('button', { name: 'Synchroniser' }).click();
+    if (lecteur) {
+      await page.getByRole('button', { name: 'Ajouter Consultation' }).waitFor();
+      await nouvelleConsultation(page, 'Grippe');
+    } else {
+      await lignes(page)
+        .first()
+        .getByRole('button', { name: /^Actions pour / })
+        .click();
+      await page.getByRole('button', { name: 'Supprimer', exact: true }).click();
+      await page.getByRole('button', { name: 'Confirmer la suppression' }).click();
+    }
+    await expect.poll(() => message(page).textContent()).toBe(attendu);
+    expect(await lireFile(page)).toEqual([]);
+    expect((await principal.tirer()).mutations).toEqual([]);
+    if (!lecteur) expect(await lignes(page).count()).toBe(1);
+  });
+
+  it("l'hôte s'arrête en plein travail : trois changements attendent dans l'ordre, partent à son retour, sans doublon", async () => {
+    principal = await lancerPrincipal({ consultations_medicales: [consultation('f-0001', 'Paludisme')] });
+    const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
+    await ouvrirConsultations(page);
+    await principal.arreter();
+    await nouvelleConsultation(page, 'Angine');
+    const horsLigne = 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
+    await expect.poll(() => message(page).textContent()).toBe(horsLigne);
+    await nouvelleConsultation(page, 'Otite');
+    await expect.poll(() => lignes(page).count()).toBe(3);
+    await modifierFiche(page, 'f-0001', 'Paludisme grave');
+    await expect.poll(() => lireFile(page).then((f) => f.length)).toBe(3);
+    await expect.poll(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
+    expect(await bandeau(page).textContent()).toContain('· 3 opération(s) en attente');
+    const file = await lireFile(page);
+    expect(file.map((c) => (c.record as Record<string, unknown>).diagnostic)).toEqual([
+      'Angine',
+      'Otite',
+      'Paludisme grave',
+    ]);
+    expect(file[2]).toMatchObject({ type: 'upsert', base_version: 1 });
+
+    await principal.redemarrer();
+    await expect.poll(() => lireFile(page).then((f) => f.length), { timeout: 20_000 }).toBe(0);
+    await expect.poll(() => bandeau(page).textContent()).not.toContain('en attente');
+    expect(await bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+    await page.getByRole('button', { name: 'Synchroniser' }).click();
+    const tires = upserts((await principal.tirer()).mutations);
+    expect(tires.map((r) => r.diagnostic)).toEqual(['Angine', 'Otite', 'Paludisme grave']);
+    expect(new Set(tires.map((r) => r.op_uuid)).size).toBe(3);
+    expect(tires[2]).toMatchObject({ id: 'f-0001', version_enregistrement: 2 });
+    await expect.poll(() => lignes(page).count()).toBe(3);
+  });
+
+  it.each([
+    ['Garder ma version locale', 'Paludisme compliqué', 'Paludisme compliqué'],
+    ['Prendre la version distante', 'Paludisme compliqué', 'Paludisme confirmé au labo'],
+  ])('une modification périmée donne un conflit 409 réglé par « %s »', async (bouton, saisi, retenu) => {
+    principal = await lancerPrincipal({ consultations_medicales: [consultation('f-0001', 'Paludisme')] });
+    const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
+    await ouvrirConsultations(page);
+    await lignes(page)
+      .first()
+      .getByRole('button', { name: /^Actions pour / })
+      .click();
+    await page.getByRole('button', { name: "Modifier l'enregistrement" }).click();
+    // Meanwhile another device changes the same record on the host.
+    const autre = await principal.connecterDepuisNode(EQUIPE.gestionnaire);
+    const ailleurs = await principal.hote.requete(
+      '/api/wifi/mutate',
+      {
+        type: 'upsert',
+        table: 'consultations_medicales',
+        op_uuid: 'op-ailleurs',
+        record: consultation('f-0001', 'Paludisme confirmé au labo'),
+        base_version: 1,
+      },
+      autre,
+    );
+    expect(ailleurs.corps.record).toMatchObject({ version_enregistrement: 2 });
+    await champ(page, 'diagnostic').fill(saisi);
+    await page.getByRole('button', { name: 'Mettre à jour' }).click();
+    const fenetre = page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+    await fenetre.getByText('Conflit Wi-Fi (HTTP 409)').waitFor();
+    await fenetre.getByRole('button', { name: bouton }).click();
+    await fenetre.waitFor({ state: 'detached' });
+
+    const tables = (await principal.hote.requete('/api/wifi/snapshot', undefined, autre)).corps.tables as Record<
+      string,
+      Record<string, unknown>[]
+    >;
+    const [fiche] = tables.consultations_medicales!;
+    expect(fiche).toMatchObject({ diagnostic: retenu, version_enregistrement: bouton.startsWith('Garder') ? 3 : 2 });
+    expect(tables.consultations_medicales).toHaveLength(1);
+    expect(await lireFile(page)).toEqual([]);
+  });
+
+  it.each([
+    [
+      'cet appareil révoqué',
+      (p: Principal, jeton: string) => p.hote.invoquer('revoquer_session_wifi', { token: jeton }),
+    ],
+    [
+      'le compte désactivé',
+      (p: Principal) =>
+        p.publier({ comptes: p.comptes.map((c) => (c.id === EQUIPE.operateur.id ? { ...c, actif: false } : c)) }),
+    ],
+  ])('le principal ayant %s, le téléphone est déconnecté au rafraîchissement suivant', async (_cas, revoquer) => {
+    principal = await lancerPrincipal();
+    const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
+    const jeton = String(await page.evaluate(() => sessionStorage.getItem('korval-wifi-secondary-token')));
+    await revoquer(principal, jeton);
+    // One 4-second refresh, with room for a loaded machine.
+    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 10_000 });
+    await page.getByText('Session révoquée par le Propriétaire.').waitFor();
+    expect(await page.evaluate(() => sessionStorage.getItem('korval-wifi-secondary-token'))).toBeNull();
+  });
+
+  it('un nouvel onglet exige une nouvelle connexion ; la file hors ligne survit et part après', async () => {
+    principal = await lancerPrincipal();
+    const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
+    const contexte = page.context();
+    await ouvrirConsultations(page);
+    await contexte.setOffline(true);
+    await nouvelleConsultation(page, 'Rougeole');
+    await expect.poll(() => lireFile(page).then((f) => f.length)).toBe(1);
+    await page.close();
+    await contexte.setOffline(false);
+
+    const onglet = await contexte.newPage();
+    await onglet.goto(`${principal.origine}/`);
+    await onglet.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
+    expect((await principal.tirer()).mutations).toEqual([]);
+    await onglet.getByRole('button', { name: 'Connexion directe' }).click();
+    await onglet.getByLabel('Identifiant collaborateur *').fill(EQUIPE.operateur.identifiant);
+    await onglet.getByLabel('Mot de passe personnel *').waitFor();
+    await onglet.getByLabel('Code PIN personnel à 6 chiffres *').fill(EQUIPE.operateur.pin);
+    // The salt answer says this account has no password: the empty field does not stop it.
+    await onglet.getByRole('button', { name: "Se connecter à l'équipe" }).click();
+    await attendreTableauDeBordWifi(onglet);
+    await expect.poll(() => lireFile(onglet).then((f) => f.length), { timeout: 15_000 }).toBe(0);
+    const tires = upserts((await principal.tirer()).mutations);
+    expect(tires.map((r) => r.diagnostic)).toEqual(['Rougeole']);
   });
 });

@@ -92,7 +92,7 @@ export interface Principal {
 export const consultation = (id: string, diagnostic: string, version = 1): Fiche => ({
   id,
   numero_consult: `CON-2026-${id.slice(-4)}`,
-  date_consult: '2026-03-09',
+  date_consult: '09/03/2026',
   patient_nom: 'Awa Ngoma',
   praticien: 'Dr. Oba',
   constantes: '',
@@ -147,7 +147,9 @@ export async function lancerPrincipal(tables: Record<string, Fiche[]> = {}): Pro
       await hote.invoquer('maj_snapshot_wifi', { snapshotJson: JSON.stringify({ ...instantaneBase(), ...partiel }) });
     },
     async tirer() {
-      return JSON.parse(String(await hote.invoquer('tirer_mutations_wifi'))) as { mutations: Record<string, unknown>[] };
+      return JSON.parse(String(await hote.invoquer('tirer_mutations_wifi'))) as {
+        mutations: Record<string, unknown>[];
+      };
     },
     async arreter() {
       // What the host holds now comes back with the restart, as the principal would publish it.
@@ -193,12 +195,18 @@ export async function telephoneConnecte(
   options: { avant?: (page: Page) => Promise<void> } = {},
 ): Promise<Page> {
   const jeton = await principal.connecterDepuisNode(c);
-  const contexte = await navigateur.newContext({ viewport: TELEPHONE, locale: 'fr-FR', isMobile: true, hasTouch: true });
+  const contexte = await navigateur.newContext({
+    viewport: TELEPHONE,
+    locale: 'fr-FR',
+    isMobile: true,
+    hasTouch: true,
+  });
   await contexte.addInitScript(
     ([cle, valeur]) => {
-      if (!sessionStorage.getItem('korval-scenario-jeton-pose')) {
+      // Only the first tab's first load: a later tab must sign in by itself.
+      if (location.protocol === 'http:' && !localStorage.getItem('korval-scenario-jeton-pose')) {
         sessionStorage.setItem(cle!, valeur!);
-        sessionStorage.setItem('korval-scenario-jeton-pose', '1');
+        localStorage.setItem('korval-scenario-jeton-pose', '1');
       }
     },
     ['korval-wifi-secondary-token', jeton],
@@ -228,5 +236,7 @@ export const lignes = (page: Page) => page.locator('.korval-liste tbody tr[data-
 export const message = (page: Page) => page.locator('.korval-ecran-module > .korval-message span');
 
 export async function lireFile(page: Page): Promise<Record<string, unknown>[]> {
-  return page.evaluate(() => JSON.parse(localStorage.getItem('korval-wifi-offline-queue') ?? '[]') as Record<string, unknown>[]);
+  return page.evaluate(
+    () => JSON.parse(localStorage.getItem('korval-wifi-offline-queue') ?? '[]') as Record<string, unknown>[],
+  );
 }
