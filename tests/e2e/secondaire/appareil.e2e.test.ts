@@ -305,4 +305,87 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     const tires = upserts((await principal.tirer()).mutations);
     expect(tires.map((r) => r.diagnostic)).toEqual(['Rougeole']);
   });
+
+  it("le bouton retour du téléphone ferme la fenêtre, quitte le formulaire sous garde, revient à l'écran précédent et ne sort jamais de l'application", async () => {
+    principal = await lancerPrincipal();
+    const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
+    const retourSysteme = () => page.evaluate(() => history.back());
+    const adresse = page.url();
+    await ouvrirConsultations(page);
+    await page.getByRole('button', { name: 'Créer le premier élément' }).click();
+    await champ(page, 'diagnostic').fill('Paludisme');
+    const garde = page.getByRole('dialog', { name: 'Modifications non enregistrées' });
+    await retourSysteme();
+    await garde.waitFor();
+    await retourSysteme();
+    await garde.waitFor({ state: 'detached' });
+    expect(await champ(page, 'diagnostic').inputValue()).toBe('Paludisme');
+    await retourSysteme();
+    await garde.getByRole('button', { name: 'Abandonner' }).click();
+    await page.getByRole('button', { name: 'Créer le premier élément' }).waitFor();
+    await retourSysteme();
+    await attendreTableauDeBordWifi(page);
+    for (let i = 0; i < 3; i++) await retourSysteme();
+    await page.waitForTimeout(300);
+    expect(page.url()).toBe(adresse);
+    await page.getByRole('heading', { level: 2, name: /^Tableau de bord — / }).waitFor();
+  });
+
+  it('horloge du téléphone décalée de trois ans : la connexion tient et les dates viennent de l’hôte', async () => {
+    principal = await lancerPrincipal();
+    const decalage = 3 * 365 * 86_400_000;
+    const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur, {
+      avant: (p) =>
+        p.addInitScript((ms) => {
+          const Vrai = Date;
+          class Decale extends Vrai {
+            constructor(...args: []) {
+              super(...(args.length ? args : [Vrai.now() + ms]));
+            }
+            static now() {
+              return Vrai.now() + ms;
+            }
+          }
+          (globalThis as unknown as { Date: DateConstructor }).Date = Decale as unknown as DateConstructor;
+        }, decalage),
+    });
+    expect(await page.evaluate(() => new Date().getFullYear())).toBeGreaterThan(new Date().getFullYear() + 2);
+    await ouvrirConsultations(page);
+    await nouvelleConsultation(page, 'Angine');
+    await expect.poll(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
+    const [fiche] = upserts((await principal.tirer()).mutations);
+    expect(Math.abs(Date.parse(String(fiche!.modifie_le)) - Date.now())).toBeLessThan(600_000);
+    // Two refresh periods later the device is still signed in and online.
+    await page.waitForTimeout(9_000);
+    expect(await bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+  });
+
+  it('connexion directe sur un téléphone lent (processeur ralenti 4×, 375 × 812) : durée affichée', async () => {
+    principal = await lancerPrincipal();
+    const contexte = await navigateur.newContext({
+      viewport: TELEPHONE,
+      locale: 'fr-FR',
+      isMobile: true,
+      hasTouch: true,
+    });
+    const page = await contexte.newPage();
+    await page.goto(`${principal.origine}/`);
+    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
+    const cdp = await contexte.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    const { gestionnaire } = EQUIPE;
+    await page.getByRole('button', { name: 'Connexion directe' }).click();
+    await page.getByLabel('Identifiant collaborateur *').fill(gestionnaire.identifiant);
+    await page.getByLabel('Mot de passe personnel *').fill(gestionnaire.motDePasse);
+    await page.getByLabel('Code PIN personnel à 6 chiffres *').fill(gestionnaire.pin);
+    const debut = Date.now();
+    await page.getByRole('button', { name: "Se connecter à l'équipe" }).click();
+    await page.getByRole('button', { name: 'Authentification sécurisée...' }).waitFor();
+    await attendreTableauDeBordWifi(page);
+    const duree = Date.now() - debut;
+    console.log(
+      `Connexion collaborateur (sel, 2 PBKDF2 de 600 000 itérations en JavaScript, processeur ralenti 4×) : ${duree} ms`,
+    );
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  });
 });
