@@ -12,7 +12,8 @@ export interface RequeteHote {
 }
 
 export type ReponseHote =
-  { atteint: true; statut: number; typeContenu: string; texte: string } | { atteint: false; delaiDepasse: boolean };
+  | { atteint: true; statut: number; typeContenu: string; texte: string }
+  | { atteint: false; raison: 'injoignable' | 'delai' | 'interrompue' };
 
 /** Local-storage key a developer (or a test) may set to shorten the deadline, in ms. */
 export const CLE_DELAI_REQUETE = 'korval-wifi-delai-requete-ms';
@@ -42,6 +43,7 @@ export async function requeteHote(chemin: string, r: RequeteHote = {}): Promise<
     expire = true;
     arret.abort();
   }, delaiRequete());
+  let entetesRecus = false;
   try {
     const reponse = await fetch(chemin, {
       method: methode,
@@ -51,11 +53,12 @@ export async function requeteHote(chemin: string, r: RequeteHote = {}): Promise<
       signal: arret.signal,
       credentials: 'omit',
     });
+    entetesRecus = true;
     // A connection closed before the announced length makes this read fail.
     const texte = await reponse.text();
     return { atteint: true, statut: reponse.status, typeContenu: reponse.headers.get('content-type') ?? '', texte };
   } catch {
-    return { atteint: false, delaiDepasse: expire };
+    return { atteint: false, raison: expire ? 'delai' : entetesRecus ? 'interrompue' : 'injoignable' };
   } finally {
     clearTimeout(minuterie);
   }

@@ -8,7 +8,7 @@ export type Corps = Record<string, unknown>;
 export type Appel =
   | { etat: 'reponse'; statut: number; typeContenu: string; corps: Corps }
   | { etat: 'illisible'; statut: number; typeContenu: string }
-  | { etat: 'injoignable'; delaiDepasse: boolean };
+  | { etat: 'injoignable'; raison: 'injoignable' | 'delai' | 'interrompue' };
 
 export type Transport = (chemin: string, r?: RequeteHote) => Promise<Appel>;
 
@@ -23,7 +23,7 @@ export function lireCorps(texte: string): Corps | null {
 
 export const transportHote: Transport = async (chemin, r) => {
   const rep = await requeteHote(chemin, r);
-  if (!rep.atteint) return { etat: 'injoignable', delaiDepasse: rep.delaiDepasse };
+  if (!rep.atteint) return { etat: 'injoignable', raison: rep.raison };
   const corps = lireCorps(rep.texte);
   if (!corps) return { etat: 'illisible', statut: rep.statut, typeContenu: rep.typeContenu };
   return { etat: 'reponse', statut: rep.statut, typeContenu: rep.typeContenu, corps };

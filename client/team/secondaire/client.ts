@@ -49,6 +49,8 @@ export const MSG_ARRIERE_PLAN = "Session Wi-Fi fermée après 5 minutes d'inacti
 export const MSG_HORS_LIGNE = 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
 export const MSG_CONFLIT = 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
 export const MSG_DELAI = "L'appareil maître ne répond pas à temps : vos opérations restent en attente.";
+export const MSG_INTERROMPUE =
+  "Réponse de l'appareil maître interrompue : rien n'a été appliqué, vos opérations restent en attente.";
 export const MSG_ILLISIBLE =
   "Réponse illisible de l'appareil maître : rien n'a été appliqué, vos opérations restent en attente.";
 
@@ -103,7 +105,10 @@ type Issue =
 const estObjet = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
 
 function alerteInjoignable(a: Appel): string {
-  if (a.etat === 'injoignable') return a.delaiDepasse ? MSG_DELAI : MSG_RESEAU;
+  if (a.etat === 'injoignable') {
+    if (a.raison === 'delai') return MSG_DELAI;
+    return a.raison === 'interrompue' ? MSG_INTERROMPUE : MSG_RESEAU;
+  }
   return MSG_ILLISIBLE;
 }
 

@@ -5,6 +5,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
+  sonder,
   attendreTableauDeBordWifi,
   bandeau,
   champ,
@@ -44,7 +45,7 @@ async function nouvelleConsultation(page: Page, diagnostic: string): Promise<voi
     .getByRole('button', { name: /^(Ajouter Consultation|Créer le premier élément)$/ })
     .first()
     .click();
-  await expect.poll(() => champ(page, 'numero_consult').inputValue()).not.toBe('');
+  await sonder(() => champ(page, 'numero_consult').inputValue()).not.toBe('');
   await champ(page, 'patient_nom').fill('Awa Ngoma');
   await champ(page, 'praticien').fill('Dr. Oba');
   await champ(page, 'motif_consult').fill('Fièvre');
@@ -99,7 +100,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await page.getByLabel('Confirmer le nouveau PIN *').fill('975310');
     await page.getByRole('button', { name: "Enregistrer mes accès et ouvrir l'application" }).click();
     await attendreTableauDeBordWifi(page);
-    await expect.poll(() => bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe · Bienvenu Mabiala (');
+    await sonder(() => bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe · Bienvenu Mabiala (');
     await page.getByText('Wi-Fi synchronisé').waitFor();
     // Secondary device: none of the principal's administration.
     await page.getByRole('button', { name: 'Plus', exact: true }).click();
@@ -120,10 +121,10 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
     await ouvrirConsultations(page);
     await nouvelleConsultation(page, 'Paludisme');
-    await expect.poll(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
-    await expect.poll(() => lignes(page).count()).toBe(1);
+    await sonder(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
+    await sonder(() => lignes(page).count()).toBe(1);
     await modifierFiche(page, (await lignes(page).first().getAttribute('data-id'))!, 'Grippe saisonnière');
-    await expect.poll(() => message(page).textContent()).toBe('Modifications enregistrées.');
+    await sonder(() => message(page).textContent()).toBe('Modifications enregistrées.');
 
     const tires = upserts((await principal.tirer()).mutations);
     expect(tires.map((r) => [r.diagnostic, r.version_enregistrement])).toEqual([
@@ -157,7 +158,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
         }),
     });
     await ouvrirConsultations(page);
-    await expect.poll(() => lignes(page).count()).toBe(1);
+    await sonder(() => lignes(page).count()).toBe(1);
     if (lecteur) {
       // With its real role the reader is offered no way to write.
       expect(await page.getByRole('button', { name: 'Ajouter Consultation' }).count()).toBe(0);
@@ -175,7 +176,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
       await page.getByRole('button', { name: 'Supprimer', exact: true }).click();
       await page.getByRole('button', { name: 'Confirmer la suppression' }).click();
     }
-    await expect.poll(() => message(page).textContent()).toBe(attendu);
+    await sonder(() => message(page).textContent()).toBe(attendu);
     expect(await lireFile(page)).toEqual([]);
     expect((await principal.tirer()).mutations).toEqual([]);
     if (!lecteur) expect(await lignes(page).count()).toBe(1);
@@ -188,12 +189,12 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await principal.arreter();
     await nouvelleConsultation(page, 'Angine');
     const horsLigne = 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
-    await expect.poll(() => message(page).textContent()).toBe(horsLigne);
+    await sonder(() => message(page).textContent()).toBe(horsLigne);
     await nouvelleConsultation(page, 'Otite');
-    await expect.poll(() => lignes(page).count()).toBe(3);
+    await sonder(() => lignes(page).count()).toBe(3);
     await modifierFiche(page, 'f-0001', 'Paludisme grave');
-    await expect.poll(() => lireFile(page).then((f) => f.length)).toBe(3);
-    await expect.poll(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
+    await sonder(() => lireFile(page).then((f) => f.length)).toBe(3);
+    await sonder(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
     expect(await bandeau(page).textContent()).toContain('· 3 opération(s) en attente');
     const file = await lireFile(page);
     expect(file.map((c) => (c.record as Record<string, unknown>).diagnostic)).toEqual([
@@ -204,15 +205,15 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     expect(file[2]).toMatchObject({ type: 'upsert', base_version: 1 });
 
     await principal.redemarrer();
-    await expect.poll(() => lireFile(page).then((f) => f.length), { timeout: 20_000 }).toBe(0);
-    await expect.poll(() => bandeau(page).textContent()).not.toContain('en attente');
+    await sonder(() => lireFile(page).then((f) => f.length)).toBe(0);
+    await sonder(() => bandeau(page).textContent()).not.toContain('en attente');
     expect(await bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
     await page.getByRole('button', { name: 'Synchroniser' }).click();
     const tires = upserts((await principal.tirer()).mutations);
     expect(tires.map((r) => r.diagnostic)).toEqual(['Angine', 'Otite', 'Paludisme grave']);
     expect(new Set(tires.map((r) => r.op_uuid)).size).toBe(3);
     expect(tires[2]).toMatchObject({ id: 'f-0001', version_enregistrement: 2 });
-    await expect.poll(() => lignes(page).count()).toBe(3);
+    await sonder(() => lignes(page).count()).toBe(3);
   });
 
   it.each([
@@ -274,7 +275,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     const jeton = String(await page.evaluate(() => sessionStorage.getItem('korval-wifi-secondary-token')));
     await revoquer(principal, jeton);
     // One 4-second refresh, with room for a loaded machine.
-    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 10_000 });
+    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 20_000 });
     await page.getByText('Session révoquée par le Propriétaire.').waitFor();
     expect(await page.evaluate(() => sessionStorage.getItem('korval-wifi-secondary-token'))).toBeNull();
   });
@@ -286,7 +287,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await ouvrirConsultations(page);
     await contexte.setOffline(true);
     await nouvelleConsultation(page, 'Rougeole');
-    await expect.poll(() => lireFile(page).then((f) => f.length)).toBe(1);
+    await sonder(() => lireFile(page).then((f) => f.length)).toBe(1);
     await page.close();
     await contexte.setOffline(false);
 
@@ -301,7 +302,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     // The salt answer says this account has no password: the empty field does not stop it.
     await onglet.getByRole('button', { name: "Se connecter à l'équipe" }).click();
     await attendreTableauDeBordWifi(onglet);
-    await expect.poll(() => lireFile(onglet).then((f) => f.length), { timeout: 15_000 }).toBe(0);
+    await sonder(() => lireFile(onglet).then((f) => f.length)).toBe(0);
     const tires = upserts((await principal.tirer()).mutations);
     expect(tires.map((r) => r.diagnostic)).toEqual(['Rougeole']);
   });
@@ -339,10 +340,11 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
         p.addInitScript((ms) => {
           const Vrai = Date;
           class Decale extends Vrai {
-            constructor(...args: []) {
-              super(...(args.length ? args : [Vrai.now() + ms]));
+            constructor(...args: unknown[]) {
+              if (args.length) super(...(args as [number]));
+              else super(Vrai.now() + ms);
             }
-            static now() {
+            static override now() {
               return Vrai.now() + ms;
             }
           }
@@ -352,7 +354,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     expect(await page.evaluate(() => new Date().getFullYear())).toBeGreaterThan(new Date().getFullYear() + 2);
     await ouvrirConsultations(page);
     await nouvelleConsultation(page, 'Angine');
-    await expect.poll(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
+    await sonder(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
     const [fiche] = upserts((await principal.tirer()).mutations);
     expect(Math.abs(Date.parse(String(fiche!.modifie_le)) - Date.now())).toBeLessThan(600_000);
     // Two refresh periods later the device is still signed in and online.

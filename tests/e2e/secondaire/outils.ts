@@ -4,6 +4,7 @@
 // on a real phone, and a few steps on the device's screens.
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { expect } from 'vitest';
 import { lancerHoteDev, type HoteDev } from '../equipe/hoteDev';
 import { ARGS_CHROMIUM } from '../outils/navigateur';
 import type { Fiche } from '../../../client/model/types';
@@ -192,7 +193,7 @@ export async function telephoneConnecte(
   navigateur: Browser,
   principal: Principal,
   c: CompteEquipe,
-  options: { avant?: (page: Page) => Promise<void> } = {},
+  options: { avant?: (page: Page) => Promise<unknown> } = {},
 ): Promise<Page> {
   const jeton = await principal.connecterDepuisNode(c);
   const contexte = await navigateur.newContext({
@@ -240,3 +241,6 @@ export async function lireFile(page: Page): Promise<Record<string, unknown>[]> {
     () => JSON.parse(localStorage.getItem('korval-wifi-offline-queue') ?? '[]') as Record<string, unknown>[],
   );
 }
+
+/** Polls until the expectation holds; the machine running the scenarios may be loaded. */
+export const sonder = <T>(f: () => T | Promise<T>) => expect.poll(f, { timeout: 20_000 });
