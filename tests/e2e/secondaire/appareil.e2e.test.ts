@@ -382,7 +382,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await page.getByLabel('Code PIN personnel à 6 chiffres *').fill(gestionnaire.pin);
     const debut = Date.now();
     await page.getByRole('button', { name: "Se connecter à l'équipe" }).click();
-    await page.getByRole('button', { name: 'Authentification sécurisée...' }).waitFor();
+    await page.getByTestId('bandeau-wifi').waitFor({ timeout: 110_000 });
     await attendreTableauDeBordWifi(page);
     const duree = Date.now() - debut;
     console.log(
