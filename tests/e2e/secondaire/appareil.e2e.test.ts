@@ -2,7 +2,9 @@
 // application, on a non-secure origin (clinique.lan mapped to loopback): joining with an
 // invitation and the first-access personalisation, working in a module, refusals, the host
 // going away and coming back, version conflicts, revocation and a new tab.
+import { mkdirSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
+import { capturer, DOSSIER_CAPTURES } from '../outils/navigateur';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   sonder,
@@ -28,6 +30,7 @@ let principal: Principal;
 
 beforeAll(async () => {
   navigateur = await lancerNavigateurLan();
+  mkdirSync(DOSSIER_CAPTURES, { recursive: true });
 });
 afterAll(async () => {
   await navigateur?.close();
@@ -92,6 +95,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await page.getByLabel('Confirmer le nouveau mot de passe *').fill('perso-2026');
     await page.getByLabel('Nouveau PIN (6 chiffres) *').fill(EQUIPE.infirmier.pin);
     await page.getByLabel('Confirmer le nouveau PIN *').fill(EQUIPE.infirmier.pin);
+    await capturer(page, 'secondaire-premier-acces');
     await page.getByRole('button', { name: "Enregistrer mes accès et ouvrir l'application" }).click();
     // Refused before any hashing or request.
     await page.getByText('Choisissez un PIN personnel différent du PIN initial.').waitFor();
@@ -196,6 +200,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await sonder(() => lireFile(page).then((f) => f.length)).toBe(3);
     await sonder(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
     expect(await bandeau(page).textContent()).toContain('· 3 opération(s) en attente');
+    await capturer(page, 'secondaire-hors-ligne');
     const file = await lireFile(page);
     expect(file.map((c) => (c.record as Record<string, unknown>).diagnostic)).toEqual([
       'Angine',
