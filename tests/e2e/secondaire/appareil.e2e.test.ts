@@ -395,4 +395,21 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     );
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   });
+
+  it('le mode formation travaille dans le stockage du navigateur, jamais sur l’hôte', async () => {
+    principal = await lancerPrincipal();
+    const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
+    await ouvrirConsultations(page);
+    await page.getByRole('button', { name: 'Créer le premier élément' }).click();
+    await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
+    await page.getByText('Mode formation — Données fictives isolées').waitFor();
+    await nouvelleConsultation(page, 'Cas d’école');
+    await sonder(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
+    await sonder(() => lignes(page).count()).toBe(1);
+    expect(await lireFile(page)).toEqual([]);
+    expect((await principal.tirer()).mutations).toEqual([]);
+    await page.getByRole('button', { name: 'Revenir au mode opérationnel' }).click();
+    await page.getByRole('button', { name: 'Créer le premier élément' }).waitFor();
+    expect(await lignes(page).count()).toBe(0);
+  });
 });
