@@ -3,7 +3,8 @@
 // changes go through the store's save and delete in the collaborator's name; accounts and
 // invitations coming back are merged with what the principal changed meanwhile (fusion.ts).
 import { ajouterJournal, ecrireCompte, enregistrerFiche, lireComptes, supprimerFiches, type Fiche } from '../store';
-import { estTableModule } from '../model/catalogue';
+import { estTableModule, moduleParTable } from '../model/catalogue';
+import { CHAMPS_SYSTEME } from '../sync';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
 import {
   ETAT_WIFI_ARRETE,
@@ -111,6 +112,24 @@ let enSuspens: {
   invitations_maj: unknown[] | null;
 } = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
 
+// A device's record may carry members this catalogue does not have (another version, a
+// hand-made request). Stored as they are, they would make every later backup refused by the
+// restore's whole-file check; only the table's fields with plain values are kept.
+const DRAPEAUX = new Set<string>(['est_exemple', 'est_formation']);
+
+/** The record reduced to its table's known fields and plain values. */
+export function ficheConnue(table: string, record: Record<string, unknown>): Fiche {
+  const module = moduleParTable(table);
+  const connus = new Set<string>([...CHAMPS_SYSTEME, ...(module?.champs.map((c) => c.cle) ?? [])]);
+  const fiche: Fiche = {};
+  for (const [cle, valeur] of Object.entries(record)) {
+    if (!connus.has(cle) || (valeur !== null && typeof valeur === 'object')) continue;
+    if (DRAPEAUX.has(cle) && typeof valeur !== 'boolean') continue;
+    fiche[cle] = valeur;
+  }
+  return fiche;
+}
+
 /** Applies one pulled change; false when the element is skipped. */
 async function appliquerMutation(brut: unknown): Promise<boolean> {
   if (typeof brut !== 'object' || brut === null) return false;
@@ -120,7 +139,7 @@ async function appliquerMutation(brut: unknown): Promise<boolean> {
   // The host queues any table name; one the store does not have would fail the whole batch.
   if (!estTableModule(table)) return false;
   if (m.type === 'upsert' && typeof m.record === 'object' && m.record !== null) {
-    await enregistrerFiche(table, m.record as Fiche, utilisateur, false);
+    await enregistrerFiche(table, ficheConnue(table, m.record as Record<string, unknown>), utilisateur, false);
     return true;
   }
   if (m.type === 'delete' && (typeof m.id === 'string' || typeof m.id === 'number') && String(m.id)) {
