@@ -8,7 +8,7 @@ export const PILOTE = process.env.KORVAL_PILOTE_WEBDRIVER ?? 'WebKitWebDriver';
 
 export function piloteDisponible(): boolean {
   try {
-    execFileSync(PILOTE, ['--version'], { stdio: 'ignore' });
+    execFileSync(PILOTE, ['--help'], { stdio: 'ignore' });
     return true;
   } catch {
     return false;
@@ -100,7 +100,7 @@ export class SessionWebDriver {
       const args = arguments[0];
       (async () => { ${corps}\n })().then(
         (v) => fin({ ok: true, v: v === undefined ? null : v }),
-        (e) => fin({ ok: false, e: String((e && e.stack) || e) }));`;
+        (e) => fin({ ok: false, e: String(e) + ' — ' + String(e && e.stack) }));`;
     const r = (await demander(this.base, 'POST', `/session/${this.id}/execute/async`, {
       script,
       args: [args],

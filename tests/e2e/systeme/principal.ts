@@ -25,7 +25,10 @@ const OUTILS_PAGE = String.raw`
     for (;;) {
       const v = await f();
       if (v) return v;
-      if (Date.now() > fin) throw new Error('délai dépassé : ' + quoi);
+      if (Date.now() > fin) {
+        const messages = [...document.querySelectorAll('.korval-message, [role="alert"]')].map((m) => net(m.textContent));
+        throw new Error('délai dépassé : ' + quoi + ' ; messages à l’écran : ' + JSON.stringify(messages));
+      }
       await dormir(40);
     }
   }
@@ -172,6 +175,9 @@ export class Principal {
          const t = document.querySelector('.korval-equipe-code')?.textContent ?? '';
          return t !== avant && /(\\d{6})\\s*$/.exec(t)?.[1];
        }, 60000, 'code d’invitation');
+       // The form empties itself once the account is written: the next one starts after that.
+       await attendre(() => champ('Nom complet *')?.value === '' && !document.querySelector('button[aria-busy="true"]'),
+         30000, 'formulaire vidé');
        return code;`,
       s,
     );
@@ -183,6 +189,34 @@ export class Principal {
       `await cliquer('Activer le partage Wi-Fi local');
        await attendre(() => bouton('Arrêter le partage Wi-Fi'), 30000, 'partage actif');
        return JSON.parse(await natif('etat_serveur_wifi')).url_base;`,
+    );
+  }
+
+  /**
+   * Saves a new patient through the module screen's form, as the owner would; gives the
+   * page's clock just before the click on "Enregistrer" and once the screen confirmed.
+   */
+  async enregistrerPatient(nomComplet: string, telephone: string): Promise<{ debut: number; fin: number }> {
+    return this.executer(
+      `const nav = document.querySelector('nav[aria-label="Navigation principale"]');
+       if (!document.querySelector('section[aria-label="Patients et dossiers"]')) {
+         await cliquer('Patients et dossiers', nav);
+         await attendre(() => document.querySelector('section[aria-label="Patients et dossiers"]')
+           && !document.querySelector('.korval-chargement'), 30000, 'écran Patients');
+       }
+       if (!document.getElementById('champ-module1-nom_complet')) {
+         (await attendre(() => bouton('Ajouter Dossier patient') || bouton('Créer le premier élément'), 30000, 'Ajouter')).click();
+       }
+       poser(await attendre(() => document.getElementById('champ-module1-nom_complet'), 30000, 'formulaire'), args.nomComplet);
+       poser(document.getElementById('champ-module1-telephone'), args.telephone);
+       await dormir(0);
+       const debut = Date.now();
+       await cliquer('Enregistrer');
+       await attendre(() => !document.getElementById('champ-module1-nom_complet')
+         && [...document.querySelectorAll('.korval-message')].some((m) => net(m.textContent).startsWith('Enregistrement créé avec succès.')),
+         30000, 'enregistrement confirmé');
+       return { debut, fin: Date.now() };`,
+      { nomComplet, telephone },
     );
   }
 
