@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseVierge } from '../store/baseDeTest';
-import { ecrireCompte, lireComptes, lireFiche, lireJournal, type Compte } from '../store';
+import { ecrireCompte, lireComptes, lireFiche, lireJournal, ouvrirBase, type Compte } from '../store';
 import { defautDesFiches } from '../sync/validation';
 import { lireEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
 import {
@@ -124,5 +124,51 @@ describe('fiche tirée avec des membres que la table n’a pas', () => {
     expect(stockee).not.toHaveProperty('sexe');
     expect(stockee!.est_formation).toBe(false);
     expect(defautDesFiches(TABLE, [stockee])).toBeNull();
+  });
+});
+
+describe('programme arrêté au milieu d’un lot tiré', () => {
+  it('le lot reprend au démarrage suivant là où il s’était arrêté : chaque changement une fois', async () => {
+    brancher();
+    await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
+    tirages = [{ mutations: [ajout('a', 'premier'), ajout('b', 'échec'), ajout('c', 'troisième')] }];
+    store.echecs = 1;
+    expect(await cycleTirageWifi()).toBe(false);
+    // What the page held in memory is gone, as after a kill; the host's queue was emptied by the pull.
+    arreterCoordinationWifi();
+    await demarrerCoordinationWifi();
+    const creations = (await lireJournal()).filter((e) => e.action === 'CREATION').map((e) => e.cible);
+    expect(creations).toEqual(['a', 'b', 'c'].map((id) => `${TABLE}:${id}`));
+    expect(await cycleTirageWifi()).toBe(true);
+    expect((await lireJournal()).filter((e) => e.action === 'CREATION')).toHaveLength(3);
+  });
+
+  // As the host queues it: the stored record carries the change's op_uuid.
+  const ecriteP = {
+    ...ajout('p', 'écrite'),
+    op_uuid: 'op-p',
+    record: { id: 'p', nom_complet: 'écrite', op_uuid: 'op-p' },
+  };
+  const suppressionP = { type: 'delete', table: TABLE, id: 'p', op_uuid: 'op-d', utilisateur: 'gest' };
+  it.each([
+    ['une fiche écrite', ecriteP, ['CREATION']],
+    ['une suppression faite', suppressionP, ['CREATION', 'SUPPRESSION_GROUPEE']],
+  ])('l’élément en cours au moment de l’arrêt (%s) n’est pas appliqué deux fois', async (_cas, enCours, attendu) => {
+    brancher();
+    await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
+    tirages = [{ mutations: enCours === ecriteP ? [ecriteP] : [ecriteP, enCours] }];
+    expect(await cycleTirageWifi()).toBe(true);
+    // Killed right after that element was stored, before its position was: the batch is still on disk.
+    const db = await ouvrirBase();
+    const lot = { mutations: [enCours, ajout('q', 'suivante')], comptes_maj: null, invitations_maj: null };
+    await db.put('meta', { cle: 'lot_wifi_en_cours', valeur: lot });
+    await db.put('meta', { cle: 'lot_wifi_position', valeur: 0 });
+    arreterCoordinationWifi();
+    await demarrerCoordinationWifi();
+    const journal = await lireJournal();
+    const de = (id: string) =>
+      journal.filter((e) => e.cible === `${TABLE}:${id}` || e.cible === TABLE).map((e) => e.action);
+    expect(de('p')).toEqual(attendu);
+    expect(de('q').filter((a) => a === 'CREATION')).toEqual(['CREATION']);
   });
 });

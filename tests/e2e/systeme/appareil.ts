@@ -153,7 +153,8 @@ export class Relais {
   coupe = false;
   port = 0;
 
-  constructor(private readonly portHote: number) {}
+  /** `portHote` changes when the host starts again on another port. */
+  constructor(public portHote: number) {}
 
   async ouvrir(): Promise<string> {
     this.serveur = createServer((client) => {
