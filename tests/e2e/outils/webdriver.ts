@@ -142,6 +142,8 @@ async function demander(base: string, methode: string, chemin: string, corps?: u
     method: methode,
     headers: { 'Content-Type': 'application/json; charset=utf-8' },
     body: corps === undefined ? undefined : JSON.stringify(corps),
+    // A program that never opens its window must not hold the run for the fetch's 5 minutes.
+    signal: AbortSignal.timeout(chemin === '/session' ? 90000 : 600000),
   });
   const j = (await r.json().catch(() => ({}))) as { value?: unknown };
   const v = j.value as { error?: string; message?: string } | undefined;

@@ -63,7 +63,7 @@ describe.skipIf(!principalDisponible)('arrêt brutal du programme de bureau', ()
       for (const fin = Date.now() + 60000; Date.now() < fin;) {
         const n = await creationsDesAppareils(principal);
         if (n > 0 && n < total && precedent >= 0 && n > precedent) {
-          principal.tuer();
+          await principal.tuer();
           auMoment = n;
           break;
         }

@@ -1,7 +1,8 @@
 // The principal device for real: the desktop program under X, driven through WebKitWebDriver,
 // its LAN host on loopback only with the address probe off (KORVAL_HOTE_LOOPBACK). Steps go
 // through the application's own screens; the store is only read, straight from IndexedDB.
-import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { NOM_BASE } from '../../../client/store/base';
@@ -237,10 +238,30 @@ export class Principal {
     return verifierChaine(await this.lireJournal());
   }
 
-  /** The program killed at once (SIGKILL), as a power cut or a crash would. */
-  tuer(): void {
-    process.kill(this.pid, 'SIGKILL');
+  /**
+   * The program killed at once (SIGKILL), as a power cut or a crash would. Its web and network
+   * processes notice on their own; the next start waits for them to be gone, so that two
+   * generations never share the data folder (they are killed by id after 15 s).
+   */
+  async tuer(): Promise<void> {
+    const pid = this.pid;
+    const enfants = execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)])
+      .toString()
+      .split('\n')
+      .map((l) => Number(l.trim()))
+      .filter((n) => n > 0);
+    process.kill(pid, 'SIGKILL');
     this.session.arreterPilote();
+    const vivant = (p: number) => {
+      try {
+        return !/\) Z /.test(readFileSync(`/proc/${p}/stat`, 'utf8'));
+      } catch {
+        return false;
+      }
+    };
+    for (const fin = Date.now() + 15000; Date.now() < fin && enfants.some(vivant);)
+      await new Promise((r) => setTimeout(r, 100));
+    for (const p of enfants.filter(vivant)) process.kill(p, 'SIGKILL');
   }
 
   async fermer(): Promise<void> {
