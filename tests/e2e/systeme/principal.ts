@@ -221,6 +221,39 @@ export class Principal {
     );
   }
 
+  /** Changes a consultation's diagnosis through the module screen's edit form. */
+  async modifierConsultation(id: string, diagnostic: string): Promise<void> {
+    await this.executer(
+      `const nav = document.querySelector('nav[aria-label="Navigation principale"]');
+       await cliquer('Consultations et ordonnances', nav);
+       const ligne = await attendre(() => document.querySelector('.korval-liste tbody tr[data-id="' + args.id + '"]'),
+         30000, 'ligne de la consultation');
+       (await attendre(() => [...ligne.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? '').startsWith('Actions pour ')),
+         30000, 'actions')).click();
+       await cliquer("Modifier l'enregistrement");
+       poser(await attendre(() => document.getElementById('champ-module2-diagnostic'), 30000, 'formulaire'), args.diagnostic);
+       await dormir(0);
+       await cliquer('Mettre à jour');
+       await attendre(() => [...document.querySelectorAll('.korval-message')].some((m) => net(m.textContent).startsWith('Modifications enregistrées.')),
+         30000, 'modification confirmée');`,
+      { id, diagnostic },
+    );
+  }
+
+  /** "Révoquer cet appareil" on the row of the collaborator's session; gives the banner. */
+  async revoquerAppareil(nomComplet: string): Promise<string> {
+    return this.executer<string>(
+      `const ligne = await attendre(() => [...document.querySelectorAll('.korval-equipe-appareils tbody tr')]
+         .find((l) => net(l.cells[0]?.textContent).startsWith(args + ' (')), 30000, 'session de l’appareil');
+       await cliquer('Révoquer cet appareil', ligne);
+       return await attendre(() => {
+         const m = net(document.querySelector('.korval-equipe-wifi .korval-message')?.textContent);
+         return m.includes('révoqué') && m;
+       }, 30000, 'révocation');`,
+      nomComplet,
+    );
+  }
+
   async etatHote(): Promise<{ actif: boolean; url_base: string; port: number }> {
     return JSON.parse(await this.executer<string>(`return await natif('etat_serveur_wifi');`)) as never;
   }
