@@ -228,9 +228,7 @@ export class Principal {
        await cliquer('Consultations et ordonnances', nav);
        const ligne = await attendre(() => document.querySelector('.korval-liste tbody tr[data-id="' + args.id + '"]'),
          30000, 'ligne de la consultation');
-       (await attendre(() => [...ligne.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? '').startsWith('Actions pour ')),
-         30000, 'actions')).click();
-       await cliquer("Modifier l'enregistrement");
+       await cliquer('Modifier', ligne);
        poser(await attendre(() => document.getElementById('champ-module2-diagnostic'), 30000, 'formulaire'), args.diagnostic);
        await dormir(0);
        await cliquer('Mettre à jour');
