@@ -1,9 +1,10 @@
-// A record's plain-text summary sent through WhatsApp's click-to-chat link: the native link
-// command on the desktop, a new browser tab (no opener, no referrer) elsewhere or when the
-// command fails. The user still presses Send in WhatsApp and chooses who receives it.
+// WhatsApp's click-to-chat link with a ready text (a record's summary, an invitation): the
+// native link command on the desktop, a new browser tab (no opener, no referrer) elsewhere or
+// when the command fails. The user still presses Send in WhatsApp and chooses who receives it.
 import type { DefinitionModule, Fiche } from '../model/types';
 import { formaterMontant } from '../model/nombres';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
+import { ouvrirFenetre } from '../platform/page';
 import type { Structure } from '../store';
 import { estColonneMontant } from './documentA4';
 
@@ -44,9 +45,7 @@ export interface OuvertureLien {
 const OUVERTURE: OuvertureLien = {
   pontDisponible: pontNatifDisponible,
   invoquer: invoquerNatif,
-  ouvrirOnglet: (url) => {
-    window.open(url, '_blank', 'noopener,noreferrer');
-  },
+  ouvrirOnglet: ouvrirFenetre,
 };
 
 export async function ouvrirWhatsApp(

@@ -15,6 +15,7 @@ export {
 export { JOUR_DEMARRAGE, chargerExemples, effacerExemples } from './exemples';
 export {
   appliquerTombstones,
+  ecrireFichesTelles,
   fusionnerTombstones,
   lireTombstones,
   restaurerTables,

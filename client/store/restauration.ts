@@ -9,6 +9,7 @@ import { ouvrirBase } from './base';
 import { CLE_TOMBSTONES, commeListeTombstones, fusionnerListeTombstones } from './tombstones';
 import { dansTransaction, ecrireListeTombstones, enTexte, lireListeTombstones } from './transaction';
 import type { Structure, Tombstone } from './types';
+import type { Fiche } from '../model/types';
 
 export async function lireTombstones(): Promise<Tombstone[]> {
   const db = await ouvrirBase();
@@ -72,8 +73,37 @@ export interface ResultatRestauration {
 }
 
 /**
+ * Stores the records unchanged in one transaction over their table (after emptying it when
+ * `vider`): all of it, or nothing on failure. For writes that bypass the ordinary save on
+ * purpose (records received in a package, a settled conflict, a restore): none renumbers,
+ * journals a save or touches the tombstone list.
+ */
+export async function ecrireFichesTelles(table: string, fiches: readonly Fiche[], vider = false): Promise<void> {
+  if (!estTableModule(table)) throw new Error(`Table inconnue : ${table}`);
+  if (fiches.length === 0 && !vider) return;
+  const db = await ouvrirBase();
+  const tx = db.transaction(table, 'readwrite');
+  const ecriture = (async () => {
+    const magasin = tx.objectStore(table);
+    // Requests queue in order without waiting for each answer (twenty thousand round trips
+    // otherwise); tx.done reports the first failure, which aborts the whole transaction.
+    try {
+      if (vider) void magasin.clear().catch(() => {});
+      for (const fiche of fiches) void magasin.put(fiche).catch(() => {});
+    } catch (erreur) {
+      // put() throws at once on a record it cannot key: the earlier requests must not commit.
+      tx.abort();
+      await tx.done.catch(() => {});
+      throw erreur;
+    }
+    await tx.done;
+  })();
+  await suivreEcriture(table, ecriture);
+}
+
+/**
  * Replaces each module table present in the data (an array of records under its name) by
- * those records as they are. Each table is cleared and rewritten in one transaction, so a
+ * those records as they are. Each table is emptied and rewritten in one transaction, so a
  * record that cannot be stored leaves that table as it was; the operation then stops and
  * rejects, earlier tables stay restored and no journal entry is written.
  */
@@ -87,16 +117,7 @@ export async function restaurerTables(
   for (const module of MODULES) {
     const lignes = source[module.table];
     if (!Array.isArray(lignes)) continue;
-    await suivreEcriture(
-      module.table,
-      dansTransaction([module.table], async (tx) => {
-        const magasin = tx.objectStore(module.table);
-        await magasin.clear();
-        // One at a time: put() throws synchronously on a record without id, which would leave
-        // the earlier requests' rejections unobserved in a Promise.all.
-        for (const ligne of lignes) await magasin.put(ligne);
-      }),
-    );
+    await ecrireFichesTelles(module.table, lignes as Fiche[], true);
     tablesRestaurees++;
     lignesRestaurees += lignes.length;
   }

@@ -8,8 +8,7 @@ import type { Fiche } from '../model/types';
 import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { instantIso } from '../model/dates';
-import { ajouterJournal } from '../store';
-import { ecrireFichesTelles } from './ecritureDirecte';
+import { ajouterJournal, ecrireFichesTelles } from '../store';
 import { versionDe } from './validation';
 
 export interface ConflitSync {

@@ -6,7 +6,7 @@ import { IDENTITE, MODULES } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { chiffrerAesGcm, dechiffrerAesGcm, deriverCleAes256, octetsAleatoires } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
-import { lireFiches, type ResultatRestauration, type Structure } from '../store';
+import { lireFiches, restaurerTables, type ResultatRestauration, type Structure } from '../store';
 import {
   cederLaMain,
   concatener,
@@ -19,7 +19,6 @@ import {
   type SuiviEtape,
 } from './format';
 import { livrerFichier } from './livraison';
-import { restaurerContenu } from './ecritureDirecte';
 import { defautDesFiches } from './validation';
 
 export const ITERATIONS_SAUVEGARDE = 600000;
@@ -270,7 +269,7 @@ export async function restaurerSauvegarde(
   if (await defautDuContenu(contenu)) return refus;
   try {
     etape('Restauration des tables…');
-    const resultat = await restaurerContenu(contenu as Record<string, unknown>, utilisateur);
+    const resultat = await restaurerTables(contenu as Record<string, unknown>, utilisateur);
     return {
       ok: true,
       resultat,

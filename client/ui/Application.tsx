@@ -1,7 +1,7 @@
 // Root of the user interface: loading text, then exactly one gate screen (set-up, sign-in,
 // join) or the shell for the signed-in account. Owns the session lock (manual, inactivity,
 // background) and re-applies the theme and form preferences when the account changes.
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { IDENTITE } from '../model/catalogue';
 import { maintenant } from '../platform/horloge';
 import {
@@ -29,14 +29,17 @@ import {
   RAISON_INACTIVITE,
   RAISON_MANUELLE,
 } from './session/inactivite';
-import { pageDeLHoteWifi } from './session/modeAppareil';
+import { indicesPage } from './session/modeAppareil';
 import { modifierEtatEquipe } from '../team/etatEquipe';
 import { demarrerCoordinationWifi } from '../team/serveurWifi';
+import { clientSecondaire, detecterModeSecondaire, type EtatSecondaire } from '../team/secondaire';
+import { definirDepotSecondaire } from '../store';
+import { activerRetourNavigateur } from '../platform/historique';
 
 type Phase =
   | { etat: 'chargement' }
   | { etat: 'erreur'; message: string }
-  | { etat: 'rejoindre' }
+  | { etat: 'secondaire' }
   | { etat: 'initialisation' }
   | { etat: 'verrouille'; comptes: Compte[]; raison: string }
   | { etat: 'ouvert'; compte: Compte };
@@ -49,19 +52,36 @@ function adopterCompte(compte: Compte): void {
   appliquerAffichageFormulaire(lireAffichageFormulaire(), compte.id);
 }
 
+/** The signed-in collaborator's theme and preferences, kept per account on this device. */
+function adopterCompteWifi(compte: Compte): Compte {
+  adopterCompte(compte);
+  return compte;
+}
+
 export function Application() {
   const [phase, setPhase] = useState<Phase>({ etat: 'chargement' });
   const [structure, setStructure] = useState<Structure>(STRUCTURE_DEFAUT);
   const derniereActivite = useRef(tempsMs());
   const masqueDepuis = useRef<number | null>(null);
-  const affichage = useAffichage(phase.etat === 'ouvert' ? phase.compte.id : undefined);
+  const [wifi, setWifi] = useState<EtatSecondaire>(clientSecondaire.etat);
+  const compteWifi = phase.etat === 'secondaire' ? wifi.compte : null;
+  const affichage = useAffichage(phase.etat === 'ouvert' ? phase.compte.id : compteWifi?.id);
 
   useEffect(() => {
-    if (pageDeLHoteWifi()) {
-      setPhase({ etat: 'rejoindre' });
-      return;
-    }
     void (async () => {
+      const mode = await detecterModeSecondaire(indicesPage());
+      if (mode.mode === 'secondaire') {
+        // Served by the principal's LAN host: its local accounts, lock, set-up and LAN
+        // coordination are never used here.
+        clientSecondaire.entrer(mode.info, mode.invite);
+        definirDepotSecondaire(clientSecondaire.depot);
+        clientSecondaire.ecouter(setWifi);
+        activerRetourNavigateur(() => window.dispatchEvent(new Event('korval-back')));
+        await clientSecondaire.reprendreSession();
+        setWifi(clientSecondaire.etat);
+        setPhase({ etat: 'secondaire' });
+        return;
+      }
       try {
         const comptes = await lireComptes();
         const situation = situationDemarrage(comptes, lireIdSession());
@@ -133,7 +153,35 @@ export function Application() {
     };
   }, [ouvert, verrouiller]);
 
+  const connecteWifi = compteWifi !== null;
+  useEffect(() => {
+    if (!connecteWifi) return;
+    const activite = () => clientSecondaire.noterActivite();
+    const visibilite = () => clientSecondaire.changerVisibilite(document.visibilityState === 'hidden');
+    window.addEventListener('pointerdown', activite, true);
+    window.addEventListener('keydown', activite, true);
+    document.addEventListener('visibilitychange', visibilite);
+    return () => {
+      window.removeEventListener('pointerdown', activite, true);
+      window.removeEventListener('keydown', activite, true);
+      document.removeEventListener('visibilitychange', visibilite);
+    };
+  }, [connecteWifi]);
+  const compteAffiche = useMemo(() => compteWifi && adopterCompteWifi(compteWifi), [compteWifi]);
+
   if (phase.etat === 'chargement') return <p class="korval-chargement">Chargement de {IDENTITE.nom}...</p>;
+  if (phase.etat === 'secondaire' && compteAffiche) {
+    return (
+      <Coquille
+        compte={compteAffiche}
+        structure={wifi.structure}
+        definirStructure={setStructure}
+        affichage={affichage}
+        verrouiller={() => clientSecondaire.deconnecter()}
+        wifi={{ etat: wifi, client: clientSecondaire }}
+      />
+    );
+  }
   if (phase.etat === 'ouvert') {
     return (
       <Coquille
@@ -155,7 +203,20 @@ export function Application() {
           </p>
         </main>
       )}
-      {phase.etat === 'rejoindre' && <EcranRejoindre />}
+      {phase.etat === 'secondaire' && (
+        <EcranRejoindre
+          appNom={wifi.info?.app_nom ?? ''}
+          structureNom={wifi.info?.structure_nom ?? ''}
+          invite={wifi.invite}
+          message={wifi.message}
+          key={wifi.message}
+          onJeton={(token) => clientSecondaire.enregistrerJeton(token)}
+          onConnecte={(reponse) => {
+            clientSecondaire.adopterConnexion(reponse);
+            void clientSecondaire.rafraichirSnapshot();
+          }}
+        />
+      )}
       {phase.etat === 'initialisation' && (
         <EcranInitialisation
           onCree={(compte, s) => {

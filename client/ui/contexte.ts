@@ -20,6 +20,8 @@ export interface ContexteApplication {
   droits: Droits;
   /** True in a browser working against the LAN host, false on the principal. */
   secondaire: boolean;
+  /** Secondary device: whether the last exchange with the LAN host went through. */
+  enLigneWifi?: boolean;
   /** Training mode: screens show and save only training records. */
   formation: boolean;
   definirFormation(actif: boolean): void;

@@ -27,10 +27,14 @@ import { lireConflits, viderConflits } from '../../sync';
 import { FenetreConflits } from '../conflits/FenetreConflits';
 import { CLASSE_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../parametres/DialogueSauvegarde';
 import { Ecran } from './Ecran';
+import { BandeauWifi } from '../portes/BandeauWifi';
+import type { ClientSecondaire, EtatSecondaire } from '../../team/secondaire';
 import { EnTete } from './EnTete';
 import { BarreContextuelle, BarreInferieure, BarreLaterale, TiroirModules, TiroirPlus } from './Navigation';
 
 interface Proprietes {
+  /** Present on a secondary device signed in to the LAN host. */
+  wifi?: { etat: EtatSecondaire; client: ClientSecondaire };
   compte: Compte;
   structure: Structure;
   definirStructure: (structure: Structure) => void;
@@ -40,9 +44,11 @@ interface Proprietes {
 
 export type { Compteurs };
 
-export function Coquille({ compte, structure, definirStructure, affichage, verrouiller }: Proprietes) {
+export function Coquille({ compte, structure, definirStructure, affichage, verrouiller, wifi }: Proprietes) {
   const droits = useMemo(() => droitsDuRole(compte.role), [compte.role]);
-  const secondaire = false;
+  const secondaire = wifi !== undefined;
+  const clientWifi = wifi?.client;
+  const enLigneWifi = wifi?.etat.enLigne;
   const [nav, setNav] = useState<EtatNavigation>(ETAT_INITIAL);
   const navRef = useRef(nav);
   const [formation, setFormation] = useState(false);
@@ -87,8 +93,10 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
     });
   }, [compte.id]);
 
-  // Changes pulled from the LAN host change the dashboard's counts.
+  // Changes pulled from the LAN host change the dashboard's counts; on a secondary device,
+  // every snapshot and queued change does.
   useEffect(() => surChangementsTires(() => void recompter()), [recompter]);
+  useEffect(() => clientWifi?.depot.abonner?.(() => void recompter()), [clientWifi, recompter]);
 
   // Settings saved: the LAN host gets them at once through one cycle (which ends by publishing).
   useEffect(() => {
@@ -135,6 +143,7 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
       compte,
       droits,
       secondaire,
+      enLigneWifi,
       formation,
       definirFormation: setFormation,
       structure,
@@ -148,13 +157,14 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
       // A change on the principal's screens also reaches the LAN host at once when it runs.
       rafraichirCompteurs: () => {
         void recompter();
-        demanderCycleWifi();
+        if (!secondaire) demanderCycleWifi();
       },
     }),
     [
       compte,
       droits,
       secondaire,
+      enLigneWifi,
       formation,
       structure,
       definirStructure,
@@ -194,6 +204,7 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
           barreRepliee ? 'barre-repliee' : ''
         }`}
       >
+        {wifi && <BandeauWifi etat={wifi.etat} client={wifi.client} />}
         {formation && (
           <div class="korval-bandeau korval-bandeau-formation non-imprimable" role="status">
             <span>Mode formation — Données fictives isolées</span>
@@ -211,6 +222,7 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
           theme={theme}
           afficherParametres={droits.peutGererParametres && !secondaire}
           identifiant={compte.identifiant}
+          secondaire={secondaire}
           onRetour={retour}
           onMenu={() => changer((n) => basculerTiroir(n, 'modules'))}
           onReplier={() => setBarreRepliee((r) => !r)}

@@ -16,6 +16,8 @@ interface Proprietes {
   theme: Theme;
   afficherParametres: boolean;
   identifiant: string;
+  /** Secondary device: the padlock ends the collaborator's session instead of locking. */
+  secondaire?: boolean;
   onRetour: () => void;
   onMenu: () => void;
   onReplier: () => void;
@@ -95,8 +97,8 @@ export function EnTete(p: Proprietes) {
         <button
           type="button"
           class="korval-bouton-icone korval-bouton-cadenas"
-          aria-label="Verrouiller la session"
-          title={`Verrouiller (${p.identifiant})`}
+          aria-label={p.secondaire ? 'Déconnecter la session Wi-Fi' : 'Verrouiller la session'}
+          title={p.secondaire ? `Déconnexion (${p.identifiant})` : `Verrouiller (${p.identifiant})`}
           onClick={p.onVerrouiller}
         >
           <Icone nom="cadenas" />

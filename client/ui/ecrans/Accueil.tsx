@@ -89,7 +89,7 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
           <div class="korval-carte korval-chiffre">
             <span class="korval-chiffre-libelle">Mode collaborateur</span>
             <strong class="korval-chiffre-valeur petite">
-              {navigator.onLine ? 'Wi-Fi synchronisé' : 'Hors ligne'}
+              {ctx.enLigneWifi !== false ? 'Wi-Fi synchronisé' : 'Hors ligne'}
             </strong>
           </div>
         )}

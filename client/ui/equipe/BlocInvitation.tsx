@@ -3,7 +3,7 @@
 import { genererQrCodeSvg } from '../../team/qrcode';
 import { messageDeLInvitation } from '../../team/collaborateurs';
 import type { Invitation } from '../../team/invitations';
-import { ouvrirWhatsApp } from '../../team/whatsapp';
+import { ouvrirWhatsApp } from '../../documents/partageWhatsApp';
 import { copierTexte } from '../../platform/page';
 import { Icone } from '../composants/Icone';
 import type { Message } from './BlocWifi';

@@ -1,7 +1,13 @@
-// Principal or secondary device, decided once per page load: a page served by the LAN host
-// carries its marker, the join path or an invitation parameter.
-export function pageDeLHoteWifi(doc: Document = document, adresse: Location = location): boolean {
-  if (doc.querySelector('meta[name="korval-wifi-host"][content="1"]')) return true;
-  if (/\/rejoindre-equipe\/?$/.test(adresse.pathname)) return true;
-  return new URLSearchParams(adresse.search).has('invite');
+// What the page itself says about where it comes from, read once per page load: the LAN host's
+// marker, the join path and the invitation parameter.
+import { pontNatifDisponible } from '../../platform/pontNatif';
+import type { IndicesPage } from '../../team/secondaire';
+
+export function indicesPage(doc: Document = document, adresse: Location = location): IndicesPage {
+  return {
+    invite: (new URLSearchParams(adresse.search).get('invite') ?? '').trim(),
+    cheminRejoindre: adresse.pathname.includes('/rejoindre-equipe'),
+    marqueur: doc.querySelector('meta[name="korval-wifi-host"]') !== null,
+    natif: pontNatifDisponible(),
+  };
 }

@@ -1,0 +1,9 @@
+// Timers, behind the platform layer like the clock, so that tests can drive them.
+
+export type Repeter = (f: () => void, ms: number) => () => void;
+
+/** Calls `f` every `ms` milliseconds until the returned function is called. */
+export const repeter: Repeter = (f, ms) => {
+  const id = setInterval(f, ms);
+  return () => clearInterval(id);
+};
