@@ -95,6 +95,9 @@ describe.skipIf(!principalDisponible)('la requête type, du téléphone au poste
     await champ(a, 'diagnostic').fill('Paludisme simple');
     const enregistre = Date.now();
     await a.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await expect
+      .poll(() => a.locator('.korval-ecran-module > .korval-message span').textContent())
+      .toBe('Enregistrement créé avec succès.');
 
     const p = principal;
     const fiche = await jusquA(async () => (await p.lireTable(TABLE)).find((f) => f.diagnostic === 'Paludisme simple'));
@@ -103,7 +106,12 @@ describe.skipIf(!principalDisponible)('la requête type, du téléphone au poste
     expect(entree).toMatchObject({ action: 'CREATION', utilisateur: INFIRMIER.identifiant });
     expect(fiche).toMatchObject({ patient_nom: 'Awa Ngoma', version_enregistrement: 1, est_formation: false });
 
-    await jusquA(async () => (await lignes(b).allTextContents()).some((t) => t.includes('Paludisme simple')));
+    await jusquA(
+      async () =>
+        (await lignes(b)
+          .and(b.locator(`[data-id="${String(fiche.id)}"]`))
+          .count()) > 0,
+    );
     const surB = Date.now() - enregistre;
 
     // Phone A opens the consultation for editing; meanwhile the principal edits it.
@@ -113,7 +121,15 @@ describe.skipIf(!principalDisponible)('la requête type, du téléphone au poste
       .click();
     await a.getByRole('button', { name: "Modifier l'enregistrement" }).click();
     await p.modifierConsultation(String(fiche.id), 'Paludisme confirmé au labo');
-    await jusquA(async () => (await b.locator('.korval-liste').textContent())?.includes('Paludisme confirmé au labo'));
+    // The host holds the principal's version before phone A saves (read with phone B's session).
+    const jetonB = await b.evaluate(() => sessionStorage.getItem('korval-wifi-secondary-token'));
+    await jusquA(async () => {
+      const r = await fetch(`http://127.0.0.1:${port}/api/wifi/snapshot`, {
+        headers: { Authorization: `Bearer ${jetonB}` },
+      });
+      const tables = ((await r.json()) as { tables: Record<string, Record<string, unknown>[]> }).tables;
+      return tables[TABLE]?.some((f) => f.id === fiche.id && f.version_enregistrement === 2);
+    });
     await champ(a, 'diagnostic').fill('Paludisme grave');
     await a.getByRole('button', { name: 'Mettre à jour' }).click();
     const fenetre = a.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
