@@ -14,6 +14,21 @@ const TYPES = {
   '.svg': 'image/svg+xml',
 };
 
+/** Headless Chromium as every browser benchmark starts it (KORVAL_CHROMIUM picks another binary). */
+export function lancerChromium() {
+  return chromium.launch({
+    executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-dev-shm-usage',
+    ],
+  });
+}
+
 /** Builds the harness, serves it on 127.0.0.1 and starts Chromium; fermer() undoes all three. */
 export async function demarrerBanc() {
   await build({ configFile: resolve('bench/vite.config.ts'), logLevel: 'error' });
@@ -26,17 +41,7 @@ export async function demarrerBanc() {
   });
   await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
   const url = `http://127.0.0.1:${serveur.address().port}/`;
-  const navigateur = await chromium.launch({
-    executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-dev-shm-usage',
-    ],
-  });
+  const navigateur = await lancerChromium();
   return {
     url,
     navigateur,

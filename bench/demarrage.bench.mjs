@@ -10,7 +10,7 @@ import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from './commun.mjs';
 
 const PROGRAMME = resolve(process.env.KORVAL_PROGRAMME ?? 'build/shell/korval-santelia');
 const i = process.argv.indexOf('--tours');
@@ -131,12 +131,10 @@ async function servirDist() {
   return { serveur, url: `http://127.0.0.1:${serveur.address().port}/` };
 }
 
-async function lancerChromium(url) {
+async function ouvrirDansChromium(url) {
   const t0 = Date.now();
-  const navigateur = await chromium.launch({
-    executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  const navigateur = await lancerChromium();
+
   try {
     const page = await navigateur.newPage({ viewport: { width: 1366, height: 900 } });
     await page.goto(url);
@@ -157,12 +155,12 @@ for (let k = 0; k < 100 && !existsSync(`/tmp/.X11-unix/X${n}`); k++) await new P
 const { serveur, url } = await servirDist();
 try {
   await lancerProgramme(`:${n}`, false);
-  await lancerChromium(url);
+  await ouvrirDansChromium(url);
   const bureau = [];
   const chrome = [];
   for (let t = 0; t < TOURS; t++) {
     bureau.push(await lancerProgramme(`:${n}`, t === 0));
-    chrome.push(await lancerChromium(url));
+    chrome.push(await ouvrirDansChromium(url));
   }
   const m = (cle) => mediane(bureau.map((b) => b[cle])).toFixed(0);
   const pret = mediane(bureau.map((b) => b.pret));

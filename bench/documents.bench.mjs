@@ -12,7 +12,7 @@ import { readFile, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from './commun.mjs';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -101,17 +101,7 @@ const serveur = createServer(async (req, res) => {
 });
 await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
 const url = `http://127.0.0.1:${serveur.address().port}/`;
-const navigateur = await chromium.launch({
-  executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-dev-shm-usage',
-  ],
-});
+const navigateur = await lancerChromium();
 
 try {
   for (const [nom, n, orientation, type] of [

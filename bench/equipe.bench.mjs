@@ -11,7 +11,7 @@ import { readFile, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from './commun.mjs';
 
 const N = Number(process.env.KORVAL_BANC_FICHES ?? 20000);
 const DUREE_REPOS_MS = Number(process.env.KORVAL_BANC_REPOS_MS ?? 20000);
@@ -52,17 +52,7 @@ const tempsCpu = (pid) => {
   return (Number(champs[11]) + Number(champs[12])) / 100; // utime + stime, in seconds (USER_HZ 100)
 };
 
-const navigateur = await chromium.launch({
-  executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-dev-shm-usage',
-  ],
-});
+const navigateur = await lancerChromium();
 const mediane = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)];
 const f = (ms) => `${ms.toFixed(1)} ms`;
 

@@ -11,7 +11,7 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync, existsSync } from 'node:fs';
 import { createServer, request } from 'node:http';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { performance } from 'node:perf_hooks';
@@ -286,6 +286,19 @@ async function mesurer(binaire) {
     durees.push(performance.now() - t);
   }
   r.publication = mediane(durees);
+  // The same line with a command that does nothing with it: what the tool's own reading of
+  // a 2.45 MB line costs, to tell the command's time apart from its transport.
+  const transport = [];
+  for (let i = 0; i < 5; i++) {
+    const t = performance.now();
+    await hote.commande({ commande: 'etat_serveur_wifi', snapshotJson: snapshot });
+    transport.push(performance.now() - t);
+  }
+  r.transport = mediane(transport);
+  // The first snapshot request after a publication pays for the serialised tables.
+  const t = performance.now();
+  await http(hote.port, 'GET', '/api/wifi/snapshot', '', hote.jeton);
+  r.premierSnapshot = performance.now() - t;
 
   // Accepted changes: 8 clients, unique op ids, records from a small pool (edits, no
   // conflict since no base is sent); the principal pulls every 2 s as it does.
@@ -328,6 +341,7 @@ function publicationNode() {
 }
 
 // ---------------------------------------------------------------- run and print
+const chargeDebut = loadavg()[0];
 const apres = await mesurer(HOTE);
 const avant = AVANT ? await mesurer(resolve(AVANT)) : null;
 const serveur = await nginx(apres.fichiers);
@@ -346,6 +360,8 @@ const lignes = [
   ['GET /api/wifi/info, 8 clients (req/s)', (h) => h.info.parSeconde, ng.info.parSeconde, 'ratio', 0],
   ['un client à la fois, latence médiane (ms)', (h) => h.unClient.medianeMs, ng.unClient.medianeMs, '', 3],
   ['maj_snapshot_wifi 2,45 Mo (ms, médiane de 5)', (h) => h.publication, node, 'pair : Node parse + écrit', 1],
+  ['  dont la commande seule (ms, sans la lecture de la ligne)', (h) => h.publication - h.transport, node, '', 1],
+  ['  premier snapshot après une publication (ms)', (h) => h.premierSnapshot, NaN, '', 1],
   ['POST mutate, 8 clients, 1 session (acceptés/s)', (h) => h.mutate1.reussiesParSeconde, NaN, '', 0],
   ['POST mutate, 8 clients, 1 000 sessions (acceptés/s)', (h) => h.mutate1000.reussiesParSeconde, NaN, '', 0],
 ];
@@ -355,6 +371,7 @@ console.log(
 console.log(
   `snapshot servi : ${(apres.octetsSnapshot / 1e6).toFixed(2)} Mo, 5 000 fiches ; nginx sert les mêmes octets\n`,
 );
+console.log(`charge de la machine (1 min) : au début ${chargeDebut.toFixed(1)}, à la fin ${loadavg()[0].toFixed(1)}\n`);
 const entete = ['mesure', 'hôte', ...(avant ? ['hôte (avant)'] : []), 'pair', 'hôte ÷ pair'];
 const table = [entete];
 for (const [nom, lire, pair, , n] of lignes) {

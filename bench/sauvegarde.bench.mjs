@@ -9,7 +9,7 @@ import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { readFile, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from './commun.mjs';
 
 const N = Number(process.env.KORVAL_BANC_N ?? 20000);
 const PHRASE = 'phrase du banc 2026';
@@ -29,17 +29,7 @@ const serveur = createServer(async (req, res) => {
 await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
 const url = `http://127.0.0.1:${serveur.address().port}/`;
 
-const navigateur = await chromium.launch({
-  executablePath: process.env.KORVAL_CHROMIUM ?? '/usr/bin/chromium',
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-dev-shm-usage',
-  ],
-});
+const navigateur = await lancerChromium();
 
 const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
 const mo = (octets) => `${(octets / 1024 / 1024).toFixed(1)} Mo`;

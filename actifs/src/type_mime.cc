@@ -1,7 +1,7 @@
 #include <string>
 #include <string_view>
 
-#include "korval/actifs/table_actifs.hh"
+#include "korval/actifs/type_mime.hh"
 
 namespace korval::actifs {
 namespace {

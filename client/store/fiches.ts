@@ -8,7 +8,7 @@ import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { ouvrirBase } from './base';
 import { remplacerDansCopie, retirerDeCopie, suivreEcriture } from './copiesTables';
-import { ajouterDansTransaction } from './journal';
+import { ajouterApres, ajouterDansTransaction, lireDerniereEntree } from './journal';
 import { fusionnerListeTombstones, retirerTombstone } from './tombstones';
 import {
   dansTransaction,
@@ -44,7 +44,14 @@ export async function enregistrerFiche(
     const id = enTexte(valeurs.id) || uuid();
     const op = enTexte(valeurs.op_uuid) || uuid();
     const magasin = tx.objectStore(table);
-    const stocke = (await magasin.get(id)) as Fiche | undefined;
+    // The three reads leave together: each await is a round trip to the database, and none
+    // of them depends on another. Requests of a transaction run in the order they are made.
+    const [lue, aUnMarqueur, derniere] = await Promise.all([
+      magasin.get(id),
+      formation ? false : aUnTombstone(tx, table, id),
+      formation ? undefined : lireDerniereEntree(tx.objectStore('journal')),
+    ]);
+    const stocke = lue as Fiche | undefined;
     if (stocke && stocke.op_uuid === op) return stocke;
 
     const donnees: Fiche = { ...valeurs };
@@ -68,12 +75,13 @@ export async function enregistrerFiche(
 
     if (!formation) {
       // The list is read (2 000 objects at most) only when the index names this record.
-      if (await aUnTombstone(tx, table, id)) {
+      if (aUnMarqueur) {
         const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
         if (reste) await ecrireListeTombstones(tx, reste);
       }
-      await ajouterDansTransaction(
+      await ajouterApres(
         tx.objectStore('journal'),
+        derniere,
         utilisateur,
         stocke ? 'MODIFICATION' : 'CREATION',
         `${table}:${id}`,

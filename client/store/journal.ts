@@ -60,8 +60,25 @@ export async function ajouterDansTransaction(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
+  return ajouterApres(magasin, await lireDerniereEntree(magasin), utilisateur, action, cible, details);
+}
+
+/** The last entry in journal order, read through the transaction that will append after it. */
+export async function lireDerniereEntree(magasin: MagasinJournal): Promise<EntreeJournal | undefined> {
   const curseur = await magasin.index(INDEX_ORDRE_JOURNAL).openCursor(null, 'prev');
-  const derniere = curseur?.value as EntreeJournal | undefined;
+  return curseur?.value as EntreeJournal | undefined;
+}
+
+/** The second half of ajouterDansTransaction, for a caller that read the last entry itself,
+ *  in the same transaction, along with its own reads. */
+export async function ajouterApres(
+  magasin: MagasinJournal,
+  derniere: EntreeJournal | undefined,
+  utilisateur: string,
+  action: string,
+  cible: string,
+  details: string,
+): Promise<EntreeJournal> {
   const precedent = derniere ? String(derniere.hash_courant) : GENESE;
   let horodatage = instantIso(maintenant());
   if (derniere && String(derniere.horodatage) > horodatage) horodatage = String(derniere.horodatage);

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseVierge } from '../store/baseDeTest';
-import { ecrireCompte, lireComptes, lireFiche, lireJournal, type Compte } from '../store';
+import { ecrireCompte, lireComptes, lireFiche, lireJournal, ouvrirBase, type Compte } from '../store';
+import { defautDesFiches } from '../sync/validation';
 import { lireEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
 import {
   arreterCoordinationWifi,
@@ -10,21 +11,27 @@ import {
   MSG_SANS_NATIF,
 } from './serveurWifi';
 
-// Saves of records whose nom starts with "échec" fail as long as `echecs` is positive.
+// Saves of records whose nom_complet starts with "échec" fail as long as `echecs` is positive.
 const store = vi.hoisted(() => ({ echecs: 0 }));
 vi.mock('../store', async (original) => {
   const reel = await original<typeof import('../store')>();
   return {
     ...reel,
     enregistrerFiche: (table: string, fiche: Record<string, unknown>, ...reste: [string, boolean?]) => {
-      if (String(fiche.nom).startsWith('échec') && store.echecs-- > 0) return Promise.reject(new Error('disque plein'));
+      if (String(fiche.nom_complet).startsWith('échec') && store.echecs-- > 0)
+        return Promise.reject(new Error('disque plein'));
       return reel.enregistrerFiche(table, fiche, ...reste);
     },
   };
 });
 
 const TABLE = 'patients_dossiers';
-const ajout = (id: string, nom: string) => ({ type: 'upsert', table: TABLE, record: { id, nom }, utilisateur: 'gest' });
+const ajout = (id: string, nom: string) => ({
+  type: 'upsert',
+  table: TABLE,
+  record: { id, nom_complet: nom },
+  utilisateur: 'gest',
+});
 let tirages: unknown[];
 
 function brancher(): void {
@@ -90,6 +97,78 @@ describe('cycle qui échoue en cours de lot', () => {
     expect([await cycleTirageWifi(), await cycleTirageWifi()]).toEqual([false, false]);
     expect(await cycleTirageWifi()).toBe(true);
     expect(await lireFiche(TABLE, 'a')).toBeUndefined();
-    expect(await lireFiche(TABLE, 'b')).toMatchObject({ nom: 'suivant' });
+    expect(await lireFiche(TABLE, 'b')).toMatchObject({ nom_complet: 'suivant' });
+  });
+});
+
+describe('fiche tirée avec des membres que la table n’a pas', () => {
+  it('ne garde que les champs connus aux valeurs simples : une sauvegarde faite ensuite reste restaurable', async () => {
+    brancher();
+    await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
+    const record = {
+      id: 'p1',
+      nom_complet: 'Awa Koné',
+      telephone: '+225 07 00 00 00',
+      est_exemple: false,
+      couleur_ecran: 'sombre', // a newer phone's member
+      telephone_detail: { pays: 'CI' },
+      sexe: ['Féminin'],
+      est_formation: 'non',
+    };
+    tirages = [{ mutations: [{ type: 'upsert', table: TABLE, record, utilisateur: 'gest' }] }];
+    expect(await cycleTirageWifi()).toBe(true);
+    const stockee = await lireFiche(TABLE, 'p1');
+    expect(stockee).toMatchObject({ nom_complet: 'Awa Koné', telephone: '+225 07 00 00 00', est_exemple: false });
+    expect(stockee).not.toHaveProperty('couleur_ecran');
+    expect(stockee).not.toHaveProperty('telephone_detail');
+    expect(stockee).not.toHaveProperty('sexe');
+    expect(stockee!.est_formation).toBe(false);
+    expect(defautDesFiches(TABLE, [stockee])).toBeNull();
+  });
+});
+
+describe('programme arrêté au milieu d’un lot tiré', () => {
+  it('le lot reprend au démarrage suivant là où il s’était arrêté : chaque changement une fois', async () => {
+    brancher();
+    await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
+    tirages = [{ mutations: [ajout('a', 'premier'), ajout('b', 'échec'), ajout('c', 'troisième')] }];
+    store.echecs = 1;
+    expect(await cycleTirageWifi()).toBe(false);
+    // What the page held in memory is gone, as after a kill; the host's queue was emptied by the pull.
+    arreterCoordinationWifi();
+    await demarrerCoordinationWifi();
+    const creations = (await lireJournal()).filter((e) => e.action === 'CREATION').map((e) => e.cible);
+    expect(creations).toEqual(['a', 'b', 'c'].map((id) => `${TABLE}:${id}`));
+    expect(await cycleTirageWifi()).toBe(true);
+    expect((await lireJournal()).filter((e) => e.action === 'CREATION')).toHaveLength(3);
+  });
+
+  // As the host queues it: the stored record carries the change's op_uuid.
+  const ecriteP = {
+    ...ajout('p', 'écrite'),
+    op_uuid: 'op-p',
+    record: { id: 'p', nom_complet: 'écrite', op_uuid: 'op-p' },
+  };
+  const suppressionP = { type: 'delete', table: TABLE, id: 'p', op_uuid: 'op-d', utilisateur: 'gest' };
+  it.each([
+    ['une fiche écrite', ecriteP, ['CREATION']],
+    ['une suppression faite', suppressionP, ['CREATION', 'SUPPRESSION_GROUPEE']],
+  ])('l’élément en cours au moment de l’arrêt (%s) n’est pas appliqué deux fois', async (_cas, enCours, attendu) => {
+    brancher();
+    await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
+    tirages = [{ mutations: enCours === ecriteP ? [ecriteP] : [ecriteP, enCours] }];
+    expect(await cycleTirageWifi()).toBe(true);
+    // Killed right after that element was stored, before its position was: the batch is still on disk.
+    const db = await ouvrirBase();
+    const lot = { mutations: [enCours, ajout('q', 'suivante')], comptes_maj: null, invitations_maj: null };
+    await db.put('meta', { cle: 'lot_wifi_en_cours', valeur: lot });
+    await db.put('meta', { cle: 'lot_wifi_position', valeur: 0 });
+    arreterCoordinationWifi();
+    await demarrerCoordinationWifi();
+    const journal = await lireJournal();
+    const de = (id: string) =>
+      journal.filter((e) => e.cible === `${TABLE}:${id}` || e.cible === TABLE).map((e) => e.action);
+    expect(de('p')).toEqual(attendu);
+    expect(de('q').filter((a) => a === 'CREATION')).toEqual(['CREATION']);
   });
 });

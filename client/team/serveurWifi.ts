@@ -2,8 +2,18 @@
 // 2-second pull-and-apply cycle (never two at once) and device revocation. Pulled record
 // changes go through the store's save and delete in the collaborator's name; accounts and
 // invitations coming back are merged with what the principal changed meanwhile (fusion.ts).
-import { ajouterJournal, ecrireCompte, enregistrerFiche, lireComptes, supprimerFiches, type Fiche } from '../store';
-import { estTableModule } from '../model/catalogue';
+import {
+  ajouterJournal,
+  ecrireCompte,
+  enregistrerFiche,
+  lireComptes,
+  lireFiche,
+  ouvrirBase,
+  supprimerFiches,
+  type Fiche,
+} from '../store';
+import { estTableModule, moduleParTable } from '../model/catalogue';
+import { CHAMPS_SYSTEME } from '../sync';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
 import {
   ETAT_WIFI_ARRETE,
@@ -64,6 +74,7 @@ export async function demarrerCoordinationWifi(): Promise<void> {
   } catch {
     /* the list stays empty in memory; the store is read again at the next snapshot */
   }
+  await reprendreLot();
   if (!pontNatifDisponible()) return;
   let wifi = { ...ETAT_WIFI_ARRETE, sessions: [] as SessionWifi[] };
   try {
@@ -109,10 +120,103 @@ let enSuspens: {
   essais: number;
   comptes_maj: unknown[] | null;
   invitations_maj: unknown[] | null;
-} = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
+  /** The first element may already be in the store (resumed after the program was killed). */
+  peutEtreApplique: boolean;
+} = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null, peutEtreApplique: false };
+
+// The same, on disk. A pull also empties the host's state file, so a program killed while a
+// batch is being applied would lose the rest for good, although the devices were told it was
+// accepted. The batch is written to the store before its first element is applied, with the
+// position of the next element to apply kept beside it (a small write after each element),
+// and read back at the next start. At most the element in flight when the program died can
+// be met twice: an upsert carries its op_uuid, which the store already holds then, and a
+// delete of a record that is no longer there is skipped.
+const CLE_LOT = 'lot_wifi_en_cours';
+const CLE_POSITION = 'lot_wifi_position';
+let lotEcrit = false;
+let positionLot = 0;
+
+async function ecrireLot(): Promise<void> {
+  const { mutations, comptes_maj, invitations_maj } = enSuspens;
+  const db = await ouvrirBase();
+  const tx = db.transaction('meta', 'readwrite');
+  await Promise.all([
+    tx.store.put({ cle: CLE_LOT, valeur: { mutations, comptes_maj, invitations_maj } }),
+    tx.store.put({ cle: CLE_POSITION, valeur: 0 }),
+    tx.done,
+  ]);
+  lotEcrit = true;
+  positionLot = 0;
+}
+
+async function avancerLot(): Promise<void> {
+  const db = await ouvrirBase();
+  await db.put('meta', { cle: CLE_POSITION, valeur: ++positionLot });
+}
+
+async function effacerLot(): Promise<void> {
+  if (!lotEcrit) return;
+  const db = await ouvrirBase();
+  const tx = db.transaction('meta', 'readwrite');
+  await Promise.all([tx.store.delete(CLE_LOT), tx.store.delete(CLE_POSITION), tx.done]);
+  lotEcrit = false;
+}
+
+/** At start: a batch left by a program that did not finish it is applied from where it stopped. */
+async function reprendreLot(): Promise<void> {
+  try {
+    const db = await ouvrirBase();
+    const lot = (await db.get('meta', CLE_LOT)) as { valeur?: Record<string, unknown> } | undefined;
+    if (!lot?.valeur) return;
+    const position = Number(((await db.get('meta', CLE_POSITION)) as { valeur?: unknown } | undefined)?.valeur ?? 0);
+    const mutations = Array.isArray(lot.valeur.mutations) ? lot.valeur.mutations : [];
+    const debut = Number.isInteger(position) && position > 0 ? position : 0;
+    enSuspens = {
+      mutations: mutations.slice(debut),
+      essais: 0,
+      comptes_maj: Array.isArray(lot.valeur.comptes_maj) ? lot.valeur.comptes_maj : null,
+      invitations_maj: Array.isArray(lot.valeur.invitations_maj) ? lot.valeur.invitations_maj : null,
+      peutEtreApplique: true,
+    };
+    lotEcrit = true;
+    positionLot = debut;
+  } catch {
+    return;
+  }
+  if (occupe) return;
+  occupe = true;
+  const compte = { appliques: 0 };
+  try {
+    await appliquerMutations([], compte);
+    if (!enSuspens.comptes_maj && !enSuspens.invitations_maj) await effacerLot();
+  } catch {
+    /* the next cycle goes on from where this stopped */
+  } finally {
+    occupe = false;
+    if (compte.appliques > 0) for (const f of [...ecouteursApplication]) f();
+  }
+}
+
+// A device's record may carry members this catalogue does not have (another version, a
+// hand-made request). Stored as they are, they would make every later backup refused by the
+// restore's whole-file check; only the table's fields with plain values are kept.
+const DRAPEAUX = new Set<string>(['est_exemple', 'est_formation']);
+
+/** The record reduced to its table's known fields and plain values. */
+export function ficheConnue(table: string, record: Record<string, unknown>): Fiche {
+  const module = moduleParTable(table);
+  const connus = new Set<string>([...CHAMPS_SYSTEME, ...(module?.champs.map((c) => c.cle) ?? [])]);
+  const fiche: Fiche = {};
+  for (const [cle, valeur] of Object.entries(record)) {
+    if (!connus.has(cle) || (valeur !== null && typeof valeur === 'object')) continue;
+    if (DRAPEAUX.has(cle) && typeof valeur !== 'boolean') continue;
+    fiche[cle] = valeur;
+  }
+  return fiche;
+}
 
 /** Applies one pulled change; false when the element is skipped. */
-async function appliquerMutation(brut: unknown): Promise<boolean> {
+async function appliquerMutation(brut: unknown, dejaPeutEtre = false): Promise<boolean> {
   if (typeof brut !== 'object' || brut === null) return false;
   const m = brut as Record<string, unknown>;
   const utilisateur = typeof m.utilisateur === 'string' && m.utilisateur ? m.utilisateur : 'collab_wifi';
@@ -120,10 +224,11 @@ async function appliquerMutation(brut: unknown): Promise<boolean> {
   // The host queues any table name; one the store does not have would fail the whole batch.
   if (!estTableModule(table)) return false;
   if (m.type === 'upsert' && typeof m.record === 'object' && m.record !== null) {
-    await enregistrerFiche(table, m.record as Fiche, utilisateur, false);
+    await enregistrerFiche(table, ficheConnue(table, m.record as Record<string, unknown>), utilisateur, false);
     return true;
   }
   if (m.type === 'delete' && (typeof m.id === 'string' || typeof m.id === 'number') && String(m.id)) {
+    if (dejaPeutEtre && !(await lireFiche(table, String(m.id)))) return false;
     await supprimerFiches(table, [String(m.id)], utilisateur);
     return true;
   }
@@ -131,16 +236,20 @@ async function appliquerMutation(brut: unknown): Promise<boolean> {
 }
 
 /** Applies the suspended changes then `nouvelles`, in order; on a failure keeps the rest. */
-async function appliquerMutations(nouvelles: unknown, compte: { appliques: number }): Promise<void> {
-  enSuspens.mutations = [...enSuspens.mutations, ...(Array.isArray(nouvelles) ? nouvelles : [])];
+async function appliquerMutations(nouvelles: unknown, compte: { appliques: number }, listes = false): Promise<void> {
+  const arrivees = Array.isArray(nouvelles) ? nouvelles : [];
+  enSuspens.mutations = [...enSuspens.mutations, ...arrivees];
+  if (arrivees.length > 0 || listes) await ecrireLot();
   while (enSuspens.mutations.length > 0) {
     try {
-      if (await appliquerMutation(enSuspens.mutations[0])) compte.appliques++;
+      if (await appliquerMutation(enSuspens.mutations[0], enSuspens.peutEtreApplique)) compte.appliques++;
     } catch (e) {
       if (++enSuspens.essais < MAX_ESSAIS) throw e;
     }
     enSuspens.mutations = enSuspens.mutations.slice(1);
     enSuspens.essais = 0;
+    enSuspens.peutEtreApplique = false;
+    if (lotEcrit) await avancerLot();
   }
 }
 
@@ -159,7 +268,8 @@ export async function cycleTirageWifi(): Promise<boolean> {
     // A newer copy of the host's lists replaces one a failed cycle left behind.
     if (Array.isArray(resultat.comptes_maj)) enSuspens.comptes_maj = resultat.comptes_maj;
     if (Array.isArray(resultat.invitations_maj)) enSuspens.invitations_maj = resultat.invitations_maj;
-    await appliquerMutations(resultat.mutations, compte);
+    const listes = Array.isArray(resultat.comptes_maj) || Array.isArray(resultat.invitations_maj);
+    await appliquerMutations(resultat.mutations, compte, listes);
 
     const comptesMaj = enSuspens.comptes_maj;
     const aEcrire = suiviComptes.fusionner(debut, comptesMaj, await lireComptes());
@@ -175,6 +285,7 @@ export async function cycleTirageWifi(): Promise<boolean> {
       await persisterInvitations(() => lireEtatEquipe().invitations);
       enSuspens.invitations_maj = null;
     }
+    await effacerLot();
 
     const { wifi } = lireEtatEquipe();
     if (wifi.actif) {
@@ -260,5 +371,7 @@ export function arreterCoordinationWifi(): void {
   minuterie = null;
   occupe = false;
   tablesDeLHote = null;
-  enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null };
+  enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null, peutEtreApplique: false };
+  lotEcrit = false;
+  positionLot = 0;
 }

@@ -44,6 +44,9 @@ Json reponse(const ResultatCommande &r) {
 } // namespace
 
 int main() {
+  // Kept in step with C stdio, std::cin reads a character at a time: a 2.45 MB publication
+  // line took longer to read than to publish.
+  std::ios::sync_with_stdio(false);
   OptionsRuntime options;
   options.horloge = horlogeDecalee;
   options.cibles_sondage = {};

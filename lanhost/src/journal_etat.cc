@@ -1,6 +1,8 @@
 // The state file's writer (see journal_etat.hh).
 #include "journal_etat.hh"
 
+#include <algorithm>
+
 #include "korval/plateforme/fichiers.hh"
 #include "systeme.hh"
 
@@ -13,11 +15,22 @@ EcrivainEtat::~EcrivainEtat() {
   }
   m_travail.notify_all();
   if (m_fil.joinable()) m_fil.join();
+  // The flushing threads end once nothing appended is left to flush.
+  {
+    std::lock_guard verrou(m_mutex);
+    m_arret_synchro = true;
+  }
+  m_a_synchroniser.notify_all();
+  for (auto &f : m_synchros) f.join();
 }
 
 std::uint64_t EcrivainEtat::soumettre(EntreeEtat entree) {
   std::lock_guard verrou(m_mutex);
-  if (!m_fil.joinable()) m_fil = std::thread(&EcrivainEtat::boucle, this);
+  if (!m_fil.joinable()) {
+    m_fil = std::thread(&EcrivainEtat::boucle, this);
+    for (std::size_t i = 0; i < NB_FILS_SYNCHRONISATION; ++i)
+      m_synchros.emplace_back(&EcrivainEtat::synchroniser, this);
+  }
   m_file.push_back(std::move(entree));
   m_travail.notify_one();
   return ++m_soumis;
@@ -33,9 +46,54 @@ void EcrivainEtat::vider() {
   m_fait.wait(verrou, [&] { return m_ecrit >= m_soumis; });
 }
 
-void EcrivainEtat::ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes) {
-  if (lignes.empty() || m_echec) return;
-  if (!ajouterAuFichier(dossier / NOM_JOURNAL_ETAT, lignes)) m_echec = true;
+void EcrivainEtat::terminer(std::uint64_t numero) {
+  {
+    std::lock_guard verrou(m_mutex);
+    m_ecrit = std::max(m_ecrit, numero);
+    // Nothing up to it needs a flush any more (a whole file covers the lines before it).
+    m_ajoute = std::max(m_ajoute, numero);
+    m_demande = std::max(m_demande, numero);
+  }
+  m_fait.notify_all();
+}
+
+void EcrivainEtat::ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes,
+                                std::uint64_t dernier) {
+  std::shared_ptr<FichierOuvert> journal;
+  if (!lignes.empty()) {
+    if (!m_echec) journal = ajouterSansSynchroniser(dossier / NOM_JOURNAL_ETAT, lignes);
+    if (!journal) {
+      m_echec = true;
+      terminer(dernier);
+      return;
+    }
+  }
+  {
+    std::lock_guard verrou(m_mutex);
+    if (journal) m_journal = std::move(journal);
+    m_ajoute = std::max(m_ajoute, dernier);
+  }
+  m_a_synchroniser.notify_one();
+}
+
+void EcrivainEtat::synchroniser() {
+  std::unique_lock verrou(m_mutex);
+  for (;;) {
+    m_a_synchroniser.wait(verrou, [&] { return m_arret_synchro || m_ajoute > m_demande; });
+    if (m_ajoute <= m_demande) return;
+    const std::uint64_t cible = m_ajoute;
+    auto journal = m_journal;
+    m_demande = cible;
+    verrou.unlock();
+    const bool ok = !journal || journal->synchroniser();
+    journal.reset();
+    verrou.lock();
+    if (!ok) m_echec = true;
+    if (cible > m_ecrit) {
+      m_ecrit = cible;
+      m_fait.notify_all();
+    }
+  }
 }
 
 void EcrivainEtat::ecrireComplet(const EntreeEtat &entree) {
@@ -52,35 +110,33 @@ void EcrivainEtat::ecrireComplet(const EntreeEtat &entree) {
 void EcrivainEtat::boucle() {
   for (;;) {
     std::deque<EntreeEtat> lot;
-    std::uint64_t dernier = 0;
+    std::uint64_t numero = 0;
     {
       std::unique_lock verrou(m_mutex);
       m_travail.wait(verrou, [&] { return m_arret || !m_file.empty(); });
       if (m_file.empty()) return;
       lot.swap(m_file);
-      dernier = m_soumis;
+      numero = m_pris;
+      m_pris = m_soumis;
     }
-    // Consecutive lines for one folder leave in one append and one flush.
+    // Consecutive lines for one folder leave in one append.
     std::string lignes;
     std::filesystem::path dossier;
     for (auto &e : lot) {
+      ++numero;
       if (!lignes.empty() && (e.complete || e.dossier != dossier)) {
-        ecrireLignes(dossier, lignes);
+        ecrireLignes(dossier, lignes, numero - 1);
         lignes.clear();
       }
       if (e.complete) {
         ecrireComplet(e);
+        terminer(numero);
       } else {
         dossier = e.dossier;
         lignes += e.texte;
       }
     }
-    ecrireLignes(dossier, lignes);
-    {
-      std::lock_guard verrou(m_mutex);
-      m_ecrit = dernier;
-    }
-    m_fait.notify_all();
+    ecrireLignes(dossier, lignes, numero);
   }
 }
 

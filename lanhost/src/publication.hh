@@ -1,4 +1,4 @@
-// A snapshot publication in two steps: taken apart and serialised outside the state lock,
+// A snapshot publication in two steps: taken apart outside the state lock,
 // then swapped in under it (see snapshot.cc).
 #pragma once
 #include <map>
@@ -16,7 +16,7 @@ struct PublicationPreparee {
   std::optional<Json> structure, comptes, invitations, tombstones;
   std::optional<std::map<std::string, Json>> tables;
   std::shared_ptr<const std::string> structure_serialisee, tombstones_serialisees;
-  std::map<std::string, std::shared_ptr<const std::string>> tables_serialisees;
+  std::map<std::string, std::shared_ptr<const std::string>> tables_serialisees; // the replaced ones, after applying
 };
 
 // Members of the wrong type are dropped here, as a publication ignores them.

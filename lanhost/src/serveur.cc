@@ -60,9 +60,61 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
   return reponse;
 }
 
-void traiterConnexion(WifiRuntime &rt, Socket connexion, std::string adresse,
-                      std::shared_ptr<const ContexteStatique> statique,
-                      std::shared_ptr<Serveur::SuiviConnexions> suivi);
+namespace {
+
+void traiterConnexion(WifiRuntime &rt, Serveur::Tache &tache, Serveur::SuiviConnexions &suivi) {
+  try {
+    const LimitesConnexions &limites = rt.options().limites;
+    if (preparerConnexion(tache.connexion, DELAI_E_S_CONNEXION)) {
+      FluxSocket flux(tache.connexion, DELAI_E_S_CONNEXION);
+      if (auto requete = lireRequete(flux, DelaisRequete{limites.entete, limites.corps})) {
+        requete->adresse = tache.adresse;
+        const Reponse reponse = repondre(rt, *tache.statique, *requete);
+        flux.limiterDuree(limites.reponse);
+        ecrireReponse(flux, reponse, requete->methode == "HEAD");
+      }
+    }
+  } catch (const std::exception &) {
+    // A bug or an exhausted system must not take the shell down with it; the peer sees a close.
+  }
+  {
+    // Out of the list before the descriptor is closed, so that a cut never reaches a reused
+    // one, and the slot is free by the time the peer sees the close.
+    std::lock_guard l(suivi.mutex);
+    suivi.descripteurs.erase(tache.connexion.descripteur());
+    if (--suivi.par_adresse[tache.adresse] == 0) suivi.par_adresse.erase(tache.adresse);
+    --suivi.nombre;
+  }
+  tache.connexion.fermer();
+  tache.statique.reset();
+  suivi.fin.notify_all();
+}
+
+// A connection thread: its first connection, then those handed to it while it waits, until
+// it has waited DUREE_FIL_INACTIF for nothing or the server is destroyed. The destructor
+// waits for every thread to leave, so the runtime outlives each use made here.
+void filConnexions(WifiRuntime &rt, Serveur::Tache premiere, std::shared_ptr<Serveur::SuiviConnexions> suivi) {
+  Serveur::Tache tache = std::move(premiere);
+  for (;;) {
+    traiterConnexion(rt, tache, *suivi);
+    std::unique_lock l(suivi->mutex);
+    ++suivi->libres;
+    suivi->travail.wait_for(l, DUREE_FIL_INACTIF, [&] { return suivi->arret || !suivi->file.empty(); });
+    // A connection waiting is always taken, even at destruction (it has been cut by then),
+    // or it would never be released.
+    if (!suivi->file.empty()) {
+      tache = std::move(suivi->file.front());
+      suivi->file.pop_front();
+      continue;
+    }
+    --suivi->libres;
+    --suivi->fils;
+    suivi->fin.notify_all();
+    return;
+  }
+}
+
+} // namespace
 
 Serveur::~Serveur() {
   m_rt.en_marche = false;
@@ -71,8 +123,10 @@ Serveur::~Serveur() {
   // Connection threads hold a reference to the runtime: cut their connections, whatever
   // the devices are doing, so that each ends at once instead of at its deadline.
   std::unique_lock attente(m_suivi->mutex);
+  m_suivi->arret = true;
+  m_suivi->travail.notify_all();
   for (const auto d : m_suivi->descripteurs) couperConnexion(d);
-  m_suivi->fin.wait(attente, [&] { return m_suivi->nombre == 0; });
+  m_suivi->fin.wait(attente, [&] { return m_suivi->nombre == 0 && m_suivi->fils == 0; });
 }
 
 void Serveur::definirSource(SourceActifs source) {
@@ -159,9 +213,8 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
         continue;
       }
       const auto descripteur = connexion.descripteur();
-      try {
-        std::thread(traiterConnexion, std::ref(m_rt), std::move(connexion), adresse, statique, m_suivi).detach();
-      } catch (const std::system_error &) {
+      Tache tache{std::move(connexion), adresse, statique};
+      if (!confier(tache)) {
         // No thread to serve it: the connection is dropped, the host goes on.
         std::lock_guard l(m_suivi->mutex);
         m_suivi->descripteurs.erase(descripteur);
@@ -173,35 +226,25 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
   }
 }
 
-void traiterConnexion(WifiRuntime &rt, Socket connexion, std::string adresse,
-                      std::shared_ptr<const ContexteStatique> statique,
-                      std::shared_ptr<Serveur::SuiviConnexions> suivi) {
-  try {
-    const LimitesConnexions &limites = rt.options().limites;
-    if (preparerConnexion(connexion, DELAI_E_S_CONNEXION)) {
-      FluxSocket flux(connexion, DELAI_E_S_CONNEXION);
-      if (auto requete = lireRequete(flux, DelaisRequete{limites.entete, limites.corps})) {
-        requete->adresse = adresse;
-        const Reponse reponse = repondre(rt, *statique, *requete);
-        flux.limiterDuree(limites.reponse);
-        ecrireReponse(flux, reponse, requete->methode == "HEAD");
-      }
-    }
-  } catch (const std::exception &) {
-    // A bug or an exhausted system must not take the shell down with it; the peer sees a close.
-  }
+bool Serveur::confier(Tache &tache) {
   {
-    // Out of the list before the descriptor is closed, so that a cut never reaches a reused
-    // one, and the slot is free by the time the peer sees the close.
-    std::lock_guard l(suivi->mutex);
-    suivi->descripteurs.erase(connexion.descripteur());
-    if (--suivi->par_adresse[adresse] == 0) suivi->par_adresse.erase(adresse);
-    --suivi->nombre;
+    std::lock_guard l(m_suivi->mutex);
+    if (m_suivi->libres > 0) {
+      --m_suivi->libres;
+      m_suivi->file.push_back(std::move(tache));
+      m_suivi->travail.notify_one();
+      return true;
+    }
+    ++m_suivi->fils;
   }
-  // From here the runtime may be gone; only what this thread holds is touched.
-  connexion.fermer();
-  statique.reset();
-  suivi->fin.notify_all();
+  try {
+    std::thread(filConnexions, std::ref(m_rt), std::move(tache), m_suivi).detach();
+    return true;
+  } catch (const std::system_error &) {
+    std::lock_guard l(m_suivi->mutex);
+    --m_suivi->fils;
+    return false;
+  }
 }
 
 } // namespace korval::lanhost

@@ -1,13 +1,17 @@
-// The listener's life: port search, the accept loop, one detached thread per connection.
+// The listener's life: port search, the accept loop, and the threads that serve connections.
 // The loop waits on the listener with poll, so a connection is taken the moment it arrives
 // and a stop is seen within ATTENTE_ECOUTE. Connections beyond the limits (in all, or from
-// one address) are closed at once and counted in the host's state. Start and stop are
-// serialised by their own mutex (never held with the state lock taken first); the destructor
-// cuts every open connection, then waits for the listening and connection threads, so
-// closing the program never waits on a device.
+// one address) are closed at once and counted in the host's state. Each admitted connection
+// has a thread of its own at once, as a slow device must never delay another; a thread that
+// has finished its connection waits for the next one (DUREE_FIL_INACTIF) instead of ending,
+// since creating and ending a thread cost more than serving a small request. Start and stop
+// are serialised by their own mutex (never held with the state lock taken first); the
+// destructor cuts every open connection, then waits for the listening and connection
+// threads, so closing the program never waits on a device.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +33,7 @@ constexpr std::uint16_t PORT_WIFI_DEFAUT = 47820;
 constexpr unsigned NB_PORTS_ESSAYES = 10;
 constexpr std::chrono::seconds DELAI_E_S_CONNEXION{5};
 constexpr std::chrono::milliseconds ATTENTE_ECOUTE{50};
+constexpr std::chrono::seconds DUREE_FIL_INACTIF{30};
 
 // An address worth showing: IPv4, not 0.0.0.0, not 127.x, not 169.254.x.
 bool adresseUtilisable(const std::string &ip);
@@ -53,6 +58,13 @@ public:
   ResultatDemarrage demarrer(std::uint16_t port);
   void definirSource(SourceActifs source);
 
+  // An admitted connection, with what its thread needs to serve it.
+  struct Tache {
+    Socket connexion;
+    std::string adresse;
+    std::shared_ptr<const ContexteStatique> statique;
+  };
+
   // Shared with every connection thread, so that it outlives the last notification.
   struct SuiviConnexions {
     std::mutex mutex;
@@ -60,10 +72,20 @@ public:
     std::size_t nombre = 0;
     std::map<std::string, std::size_t> par_adresse;
     std::set<std::intptr_t> descripteurs; // open connections, to cut at destruction
+    // Threads between two connections and the connections handed to them: there are
+    // always at least as many waiting threads as waiting connections.
+    std::condition_variable travail;
+    std::deque<Tache> file;
+    std::size_t fils = 0;   // connection threads alive
+    std::size_t libres = 0; // waiting threads not yet promised a connection
+    bool arret = false;
   };
 
 private:
   void boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteStatique> statique);
+  // Hands an admitted connection to a waiting thread, or to a new one; false when no
+  // thread could be had (the connection is then dropped by the caller).
+  bool confier(Tache &tache);
 
   WifiRuntime &m_rt;
   std::mutex m_cycle;

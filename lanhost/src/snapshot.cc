@@ -1,7 +1,10 @@
 // Publication and the snapshot answer. A publication is parsed once and taken apart outside
-// the lock (members moved, not copied; every table serialised); under the lock it is swapped
-// in and the pending changes laid over it. The answer's shared parts are rebuilt only for
-// what changed, so a snapshot request costs the account's own part and a gathered write.
+// the lock (members moved, not copied); under the lock it is swapped in and the pending
+// changes laid over it. The tables are serialised on the first snapshot request after a
+// publication, not by the publication: the principal publishes far more often than a device
+// asks for the whole data, and a publication must not keep the principal waiting. The
+// answer's shared parts are rebuilt only for what changed, so a snapshot request costs the
+// account's own part and a gathered write.
 #include <algorithm>
 
 #include "api.hh"
@@ -71,10 +74,7 @@ PublicationPreparee preparerPublication(Json snapshot) {
   if (auto v = prendre("invitations"); v && v->is_array()) p.invitations = std::move(*v);
   if (auto v = prendre("tables"); v && v->is_object()) {
     p.tables.emplace();
-    for (auto &[nom, valeur] : v->get_ref<Json::object_t &>()) {
-      p.tables_serialisees[nom] = partage(serialiser(valeur));
-      p.tables->emplace(nom, std::move(valeur));
-    }
+    for (auto &[nom, valeur] : v->get_ref<Json::object_t &>()) p.tables->emplace(nom, std::move(valeur));
   }
   if (auto v = prendre("tombstones"); v && v->is_array()) {
     p.tombstones_serialisees = partage(serialiser(*v));
@@ -111,10 +111,11 @@ void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &p) {
   // The old values are swapped into `p`, which the caller destroys after the lock is released.
   if (p.tables) {
     // Changes not yet pulled stay visible over a publication that predates them.
-    const auto touchees = rejouerChangements(*p.tables, etat.mutations);
+    rejouerChangements(*p.tables, etat.mutations);
     std::swap(etat.tables, *p.tables);
+    // The old serialised tables leave with `p`; the new ones are made when first asked for.
     std::swap(etat.cache.tables, p.tables_serialisees);
-    for (const auto &t : touchees) etat.cache.tables.erase(t);
+    etat.cache.tables.clear();
   }
   if (p.tombstones) {
     std::swap(etat.tombstones, *p.tombstones);

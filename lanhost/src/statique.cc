@@ -9,10 +9,6 @@ namespace korval::lanhost {
 
 namespace {
 
-bool finitPar(std::string_view nom, std::string_view suffixe) {
-  return nom.size() >= suffixe.size() && minusculesAscii(nom.substr(nom.size() - suffixe.size())) == suffixe;
-}
-
 std::optional<FichierActif> chercher(const ContexteStatique &ctx, const std::string &reste) {
   if (ctx.source)
     if (auto a = ctx.source(reste)) return a;
@@ -34,20 +30,6 @@ Reponse pageIndex(const ContexteStatique &ctx) {
 }
 
 } // namespace
-
-std::string typeMimeParExtension(std::string_view nom) {
-  if (nom.size() > 4 && finitPar(nom, ".html")) return "text/html; charset=utf-8";
-  if (nom.size() < 3) return "application/octet-stream";
-  if (finitPar(nom, ".js") || finitPar(nom, ".mjs")) return "application/javascript; charset=utf-8";
-  if (finitPar(nom, ".css")) return "text/css; charset=utf-8";
-  if (finitPar(nom, ".svg")) return "image/svg+xml";
-  if (finitPar(nom, ".png")) return "image/png";
-  if (finitPar(nom, ".jpg") || finitPar(nom, ".jpeg")) return "image/jpeg";
-  if (finitPar(nom, ".json")) return "application/json; charset=utf-8";
-  if (finitPar(nom, ".woff2")) return "font/woff2";
-  if (finitPar(nom, ".ico")) return "image/x-icon";
-  return "application/octet-stream";
-}
 
 std::string insererMarqueur(std::string_view page) {
   const auto pos = page.find("</head>");

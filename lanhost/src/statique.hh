@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "korval/actifs/type_mime.hh"
 #include "korval/lanhost/wifi_runtime.hh"
 #include "reponse.hh"
 
@@ -17,7 +18,7 @@ struct ContexteStatique {
   std::filesystem::path dossier_developpement; // empty: no fallback
 };
 
-std::string typeMimeParExtension(std::string_view nom);
+using actifs::typeMimeParExtension;
 Reponse servirStatique(const ContexteStatique &ctx, std::string_view chemin);
 // The index text with the marker before the first "</head>", or in front when there is none.
 std::string insererMarqueur(std::string_view page);

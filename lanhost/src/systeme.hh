@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,25 @@ void remplirAleatoire(unsigned char *tampon, std::size_t taille);
 
 std::optional<std::string> lireFichier(const std::filesystem::path &chemin);
 
-// Appends to the file (created readable by its owner only) and flushes the data to disk
-// before returning. false on any failure.
+// An open file, closed by its last holder, so that its flush to disk can run on another
+// thread while more is appended to the same file through another one.
+class FichierOuvert {
+public:
+  explicit FichierOuvert(int descripteur) : m_d(descripteur) {}
+  ~FichierOuvert();
+  FichierOuvert(const FichierOuvert &) = delete;
+  FichierOuvert &operator=(const FichierOuvert &) = delete;
+  // Everything written to the file before the call is on disk, through whichever descriptor.
+  bool synchroniser();
+
+private:
+  int m_d;
+};
+
+// Appends to the file (created readable by its owner only) without flushing it; the open
+// file, to flush, or nullptr on failure.
+std::shared_ptr<FichierOuvert> ajouterSansSynchroniser(const std::filesystem::path &chemin, std::string_view contenu);
+// Appends and flushes the data to disk before returning. false on any failure.
 bool ajouterAuFichier(const std::filesystem::path &chemin, std::string_view contenu);
 // Empties the file, durably; a missing file is already empty.
 bool viderFichier(const std::filesystem::path &chemin);

@@ -24,21 +24,27 @@ void remplirAleatoire(unsigned char *tampon, std::size_t taille) {
   }
 }
 
-bool ajouterAuFichier(const std::filesystem::path &chemin, std::string_view contenu) {
+FichierOuvert::~FichierOuvert() { ::close(m_d); }
+
+bool FichierOuvert::synchroniser() { return ::fdatasync(m_d) == 0; }
+
+std::shared_ptr<FichierOuvert> ajouterSansSynchroniser(const std::filesystem::path &chemin, std::string_view contenu) {
   const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
+  if (fd < 0) return nullptr;
+  auto fichier = std::make_shared<FichierOuvert>(fd);
   std::size_t fait = 0;
-  while (ok && fait < contenu.size()) {
+  while (fait < contenu.size()) {
     const ssize_t n = ::write(fd, contenu.data() + fait, contenu.size() - fait);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      fait += static_cast<std::size_t>(n);
+    if (n <= 0) return nullptr;
+    fait += static_cast<std::size_t>(n);
   }
-  ok = ok && ::fdatasync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  return fichier;
+}
+
+bool ajouterAuFichier(const std::filesystem::path &chemin, std::string_view contenu) {
+  const auto fichier = ajouterSansSynchroniser(chemin, contenu);
+  return fichier && fichier->synchroniser();
 }
 
 bool viderFichier(const std::filesystem::path &chemin) {

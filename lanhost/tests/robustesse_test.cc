@@ -112,8 +112,10 @@ TEST_F(HotePlein, ConnexionsEnTropFermeesAussitotEtComptees) {
 }
 
 // Closing the program while devices hold half-sent requests: it ends at once, whatever
-// their deadlines (the runtime here keeps the product's 10 s and 60 s).
+// their deadlines (the runtime here keeps the product's 10 s and 60 s), and whatever the
+// threads left waiting for a next connection by the requests already served.
 TEST_F(HoteReel, FermetureBorneeMalgreLesAppareilsLents) {
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(get("/api/wifi/info").code, 200);
   const int tete = connecterDepuis(port);
   envoyerTout(tete, "GET / HT");
   const int corps = connecterDepuis(port);

@@ -3,6 +3,9 @@
 // results are only re-wrapped.
 #include "korval/shell/commandes_lan.hh"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "korval/actifs/table_actifs.hh"
 #include "korval/lanhost/commandes.hh"
 #include "korval/lanhost/wifi_runtime.hh"
@@ -15,8 +18,23 @@ ResultatCommande convertir(lanhost::ResultatCommande r) {
 }
 } // namespace
 
+namespace {
+// Developer switch, off unless set (the same as korval-hote-dev's): KORVAL_HOTE_LOOPBACK=1
+// makes the host listen on 127.0.0.1 only and skip the address probe, so end-to-end
+// scenarios of the whole program never send anything beyond loopback.
+lanhost::OptionsRuntime optionsRuntime() {
+  lanhost::OptionsRuntime options;
+  const char *boucle = std::getenv("KORVAL_HOTE_LOOPBACK");
+  if (boucle && std::string_view(boucle) == "1") {
+    options.adresse_ecoute = "127.0.0.1";
+    options.cibles_sondage = {};
+  }
+  return options;
+}
+} // namespace
+
 struct ModuleLan::Etat {
-  lanhost::WifiRuntime runtime;
+  lanhost::WifiRuntime runtime{optionsRuntime()};
 };
 
 ModuleLan::ModuleLan() : m_etat(std::make_unique<Etat>()) {

@@ -6,6 +6,7 @@ import {
   colonnesCompactes,
   couleurStatut,
   filtrerEntrees,
+  filtrerFiches,
   libelleCourtColonne,
   normaliserRecherche,
   ordonnerParModification,
@@ -42,6 +43,37 @@ describe('recherche', () => {
     ['  ', 'TOUS', ['aaaa-1111', 'bbbb-2222', 'cccc-3333']],
   ])('recherche %j, filtre %j', (recherche, filtre, ids) => {
     expect(filtrerEntrees(entrees, filtre, recherche).map((e) => e.fiche.id)).toEqual(ids);
+  });
+
+  it('tapée puis effacée, filtre changé en route : les mêmes fiches que sans mémoire, le même tableau au retour', () => {
+    const noms = ['Paracétamol 500', 'Paracétamol 1 g', 'Pansement', 'Parafine', 'Aspirine', 'Papaïne'];
+    const liste = preparerEntrees(
+      noms.map((designation, i) => ({ id: `f${i}`, designation, statut: i % 2 ? 'Actif' : 'Archivé' })),
+    );
+    const etapes: [string, string][] = [
+      ['TOUS', 'p'],
+      ['TOUS', 'pa'],
+      ['TOUS', 'par'],
+      ['TOUS', 'para'],
+      ['TOUS', 'parac'],
+      ['Actif', 'parac'],
+      ['Actif', 'par'],
+      ['TOUS', 'par'],
+      ['TOUS', 'pa'],
+      ['Actif', 'p'],
+      ['TOUS', 'pan'],
+      ['TOUS', 'a'],
+      ['TOUS', ''],
+      ['Archivé', 'ine'],
+    ];
+    const vus = new Map<string, Fiche[]>();
+    for (const [filtre, recherche] of etapes) {
+      const obtenu = filtrerFiches(liste, filtre, recherche);
+      expect(obtenu, `${filtre} ${recherche}`).toEqual(filtrerEntrees(liste, filtre, recherche).map((e) => e.fiche));
+      const cle = `${filtre}|${recherche}`;
+      if (vus.has(cle)) expect(obtenu).toBe(vus.get(cle));
+      vus.set(cle, obtenu);
+    }
   });
 });
 

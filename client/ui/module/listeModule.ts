@@ -180,6 +180,43 @@ export function filtrerEntrees(entrees: readonly EntreeListe[], filtre: string, 
   return resultat;
 }
 
+interface Filtrage {
+  filtre: string;
+  recherche: string;
+  entrees: EntreeListe[];
+  fiches: Fiche[];
+}
+
+const MAX_FILTRAGES_PAR_LISTE = 64;
+// Per ordered list (a new list for each version of the table or sort): the filterings already
+// made, so that a keystroke costs little at 20 000 records.
+const filtrages = new WeakMap<readonly EntreeListe[], Filtrage[]>();
+
+/**
+ * The records of `filtrerEntrees`, remembered per list: the same search again (erasing back to
+ * it) gives the same array, and a search that extends an earlier one (typing on) filters that
+ * earlier, smaller result instead of the whole list, since a text holding the longer search
+ * holds the shorter one too. Order is kept either way.
+ */
+export function filtrerFiches(entrees: readonly EntreeListe[], filtre: string, recherche: string): Fiche[] {
+  const r = normaliserRecherche(recherche);
+  let connus = filtrages.get(entrees);
+  if (!connus) {
+    connus = [];
+    filtrages.set(entrees, connus);
+  }
+  const deja = connus.find((f) => f.filtre === filtre && f.recherche === r);
+  if (deja) return deja.fiches;
+  let base: readonly EntreeListe[] = entrees;
+  for (const f of connus)
+    if (f.filtre === filtre && r.includes(f.recherche) && f.entrees.length < base.length) base = f.entrees;
+  const resultat = filtrerEntrees(base, filtre, r);
+  if (connus.length >= MAX_FILTRAGES_PAR_LISTE) connus.splice(0, connus.length);
+  const fiches = resultat.map((e) => e.fiche);
+  connus.push({ filtre, recherche: r, entrees: resultat, fiches });
+  return fiches;
+}
+
 export const estExemple = (f: Fiche) => f.est_exemple === true;
 
 /** The examples rule: indicators ignore examples unless the list holds nothing else. */

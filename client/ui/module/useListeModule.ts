@@ -8,7 +8,7 @@ import type { DepotFiches, VueTable } from '../../store';
 import {
   calculerIndicateurs,
   champStatut,
-  filtrerEntrees,
+  filtrerFiches,
   ordonnerParModification,
   preparerEntrees,
   preparerTextesEnArrierePlan,
@@ -44,6 +44,12 @@ export interface ListeModule {
   basculer(id: string): void;
   toutBasculer(): void;
   deselectionner(ids: readonly string[]): void;
+}
+
+interface IndicateursConnus {
+  module: DefinitionModule;
+  devise: string;
+  valeur: { libelle: string; valeur: string }[];
 }
 
 const entreesDe = (vue: VueTable) =>
@@ -104,11 +110,20 @@ export function useListeModule(
         : entrees,
     [vue, entrees, module, tri],
   );
+  // A keystroke filters the earlier result it extends; erasing finds the earlier result, and
+  // its indicators, as they were.
   const filtrees = useMemo(
-    () => filtrerEntrees(triees, statut ? filtre : 'TOUS', recherche).map((e) => e.fiche),
+    () => filtrerFiches(triees, statut ? filtre : 'TOUS', recherche),
     [triees, statut, filtre, recherche],
   );
-  const indicateurs = useMemo(() => calculerIndicateurs(module, filtrees, devise), [module, filtrees, devise]);
+  const indicateursConnus = useRef(new WeakMap<readonly Fiche[], IndicateursConnus>());
+  const indicateurs = useMemo(() => {
+    const connus = indicateursConnus.current.get(filtrees);
+    if (connus && connus.module === module && connus.devise === devise) return connus.valeur;
+    const valeur = calculerIndicateurs(module, filtrees, devise);
+    indicateursConnus.current.set(filtrees, { module, devise, valeur });
+    return valeur;
+  }, [module, filtrees, devise]);
 
   const changerRecherche = (r: string) => {
     setRecherche(r);

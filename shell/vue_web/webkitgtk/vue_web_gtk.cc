@@ -2,6 +2,11 @@
 // CORS-enabled in a web context whose data manager keeps its data in the per-user folder,
 // which is what gives the page a secure context, WebCrypto and an IndexedDB that survives
 // restarts. Navigation never leaves the scheme's origin; new windows are refused.
+//
+// Developer switch, off unless set: with KORVAL_AUTOMATISATION=1 in the environment the
+// context accepts a WebDriver session (WebKitWebDriver starts the program with
+// WEBKIT_INSPECTOR_SERVER) and hands it this window's view as its browsing context, so the
+// end-to-end scenarios drive the real program. Never on in the shipped program's normal start.
 #include "korval/vue_web/vue_web.hh"
 
 #include <glib-unix.h>
@@ -9,6 +14,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace korval::vue_web {
@@ -35,6 +42,7 @@ private:
   static void surFinProcessus(WebKitWebView *, WebKitWebProcessTerminationReason raison, gpointer self);
   static void surDestruction(GtkWidget *, gpointer self);
   static gboolean surSignal(gpointer self);
+  static void surAutomatisation(WebKitWebContext *, WebKitAutomationSession *session, gpointer self);
 
   bool adresseAutorisee(std::string_view uri) const;
 
@@ -82,6 +90,12 @@ bool VueWebGtk::construire(std::string &erreur) {
   webkit_security_manager_register_uri_scheme_as_secure(securite, m_config.schema.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, m_config.schema.c_str());
   webkit_web_context_register_uri_scheme(m_contexte, m_config.schema.c_str(), &VueWebGtk::surRequete, this, nullptr);
+  const char *automatisation = std::getenv("KORVAL_AUTOMATISATION");
+  const bool automatisee = automatisation && std::strcmp(automatisation, "1") == 0;
+  if (automatisee) {
+    webkit_web_context_set_automation_allowed(m_contexte, TRUE);
+    g_signal_connect(m_contexte, "automation-started", G_CALLBACK(&VueWebGtk::surAutomatisation), this);
+  }
 
   m_contenu = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_contenu, m_config.canal.c_str(),
@@ -97,8 +111,8 @@ bool VueWebGtk::construire(std::string &erreur) {
   webkit_user_content_manager_add_script(m_contenu, script);
   webkit_user_script_unref(script);
 
-  m_vue = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_contexte, "user-content-manager", m_contenu, nullptr));
+  m_vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_contexte, "user-content-manager",
+                                       m_contenu, "is-controlled-by-automation", automatisee ? TRUE : FALSE, nullptr));
   WebKitSettings *reglages = webkit_web_view_get_settings(m_vue);
   webkit_settings_set_enable_developer_extras(reglages, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(reglages, FALSE);
@@ -274,6 +288,19 @@ void VueWebGtk::surDestruction(GtkWidget *, gpointer p) {
   auto *self = static_cast<VueWebGtk *>(p);
   self->m_fenetre = nullptr;
   self->quitter(self->m_code);
+}
+
+void VueWebGtk::surAutomatisation(WebKitWebContext *, WebKitAutomationSession *session, gpointer p) {
+  WebKitApplicationInfo *info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "korval-santelia");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  // The session's one browsing context is the window's view; it never gets another.
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession *, gpointer q) -> WebKitWebView * {
+                     return static_cast<VueWebGtk *>(q)->m_vue;
+                   }),
+                   p);
 }
 
 gboolean VueWebGtk::surSignal(gpointer p) {

@@ -96,7 +96,12 @@ describe('modifications des appareils', () => {
 
     const ajout = await hote.requete(
       '/api/wifi/mutate',
-      { type: 'upsert', table: TABLE, op_uuid: 'op-1', record: { id: 'p-1', nom: 'Mabiala', est_exemple: false } },
+      {
+        type: 'upsert',
+        table: TABLE,
+        op_uuid: 'op-1',
+        record: { id: 'p-1', nom_complet: 'Mabiala', est_exemple: false },
+      },
       jeton,
     );
     expect(ajout.statut).toBe(200);
@@ -108,7 +113,12 @@ describe('modifications des appareils', () => {
     expect(await cycleTirageWifi()).toBe(true);
 
     const fiche = await lireFiche(TABLE, 'p-1');
-    expect(fiche).toMatchObject({ nom: 'Mabiala', op_uuid: 'op-1', version_enregistrement: 1, est_formation: false });
+    expect(fiche).toMatchObject({
+      nom_complet: 'Mabiala',
+      op_uuid: 'op-1',
+      version_enregistrement: 1,
+      est_formation: false,
+    });
     const creations = (await lireJournal()).filter((e) => e.cible === `${TABLE}:p-1`);
     expect(creations.map((e) => [e.utilisateur, e.action, e.details])).toEqual([['gest', 'CREATION', 'version=1']]);
     expect(tires).toBe(2); // the delivered-again change counts as applied, and changes nothing
@@ -159,12 +169,12 @@ describe('modifications des appareils', () => {
         { type: 'upsert', table: 'table_inconnue', record: { id: 'z' } },
         { type: 'UPSERT', table: TABLE, record: { id: 'y' } },
         null,
-        { type: 'upsert', table: TABLE, op_uuid: 'op-9', record: { id: 'p-9', op_uuid: 'op-9', nom: 'Ngoma' } },
+        { type: 'upsert', table: TABLE, op_uuid: 'op-9', record: { id: 'p-9', op_uuid: 'op-9', nom_complet: 'Ngoma' } },
       ];
       return JSON.stringify(vrai);
     });
     expect(await cycleTirageWifi()).toBe(true);
-    expect(await lireFiche(TABLE, 'p-9')).toMatchObject({ nom: 'Ngoma' });
+    expect(await lireFiche(TABLE, 'p-9')).toMatchObject({ nom_complet: 'Ngoma' });
     expect(await lireFiche(TABLE, 'y')).toBeUndefined();
     const entrees = (await lireJournal()).filter((e) => e.action === 'CREATION' || e.action === 'SUPPRESSION_GROUPEE');
     expect(entrees.map((e) => [e.utilisateur, e.cible])).toEqual([['collab_wifi', `${TABLE}:p-9`]]);

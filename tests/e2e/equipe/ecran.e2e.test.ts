@@ -124,9 +124,12 @@ describe('écran Équipe & Wi-Fi local', () => {
       .poll(() => page.locator('.korval-equipe-wifi .korval-badge').textContent())
       .toMatch(/^Actif · http:\/\/127\.0\.0\.1:\d+$/);
     const base = hote.url;
-    expect(await banniere(page)).toBe(
-      `Partage Wi-Fi local actif sur ${base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
-    );
+    // The badge follows the host's state at once; the message comes after the journal entry.
+    await expect
+      .poll(() => banniere(page))
+      .toBe(
+        `Partage Wi-Fi local actif sur ${base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
+      );
     expect(await lireQr(page, 'equipe-qr-hote')).toBe(`${base}/rejoindre-equipe?invite=${code}`);
 
     // A device joins and signs in for the first time with the owner-given credentials.

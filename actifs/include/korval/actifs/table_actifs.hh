@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "korval/actifs/type_mime.hh"
+
 namespace korval::actifs {
 
 struct Actif {
@@ -19,8 +21,5 @@ std::optional<Actif> lireActif(std::string_view chemin);
 
 // Every path of the table, in table order.
 std::vector<std::string> cheminsActifs();
-
-// MIME type from the file name's extension (case-insensitive), "application/octet-stream" otherwise.
-std::string typeMimeParExtension(std::string_view nomFichier);
 
 } // namespace korval::actifs
