@@ -172,10 +172,29 @@ describe('petits écrans et appareils secondaires', () => {
     await page.context().close();
   });
 
-  it('une page d’invitation montre l’écran pour rejoindre l’équipe, sans installation', async () => {
-    const page = await nouvellePage(env.navigateur, `${env.serveur.url}/?invite=123456`, TELEPHONE);
-    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
-    expect(await page.getByText("Initialisation de l'appareil maître").count()).toBe(0);
-    await page.context().close();
+  // With an invitation in the address, what decides is the host information route: a refusal
+  // means a host that is not answering for the team yet (join screen), an ordinary web page
+  // means no LAN host at all (the principal's own set-up).
+  it.each([
+    {
+      cas: 'hôte qui refuse',
+      statut: 404,
+      attendu: "Rejoindre l'équipe",
+      absent: "Initialisation de l'appareil maître",
+    },
+    {
+      cas: 'simple serveur de pages',
+      statut: 0,
+      attendu: "Initialisation de l'appareil maître",
+      absent: "Rejoindre l'équipe",
+    },
+  ])('une page d’invitation ($cas) ouvre l’écran prévu', async ({ statut, attendu, absent }) => {
+    const contexte = await env.navigateur.newContext({ viewport: TELEPHONE, locale: 'fr-FR' });
+    const page = await contexte.newPage();
+    if (statut) await page.route('**/api/wifi/info', (route) => route.fulfill({ status: statut, body: '' }));
+    await page.goto(`${env.serveur.url}/?invite=123456`);
+    await page.getByText(attendu, { exact: true }).first().waitFor();
+    expect(await page.getByText(absent, { exact: true }).count()).toBe(0);
+    await contexte.close();
   });
 });
