@@ -21,7 +21,7 @@ import { useEtatEcran } from './useEtatEcran';
 import { useFormulaireModule } from './useFormulaireModule';
 import { useListeModule } from './useListeModule';
 import { EnTeteListe, VueListe } from './VueListe';
-import { VueFormulaire } from './VueFormulaire';
+import { titreFormulaire, VueFormulaire } from './VueFormulaire';
 import './module.css';
 
 export function EcranModule({ moduleId }: { moduleId: string }) {
@@ -134,10 +134,7 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
   };
 
   const quitterVue = () => envoyer({ type: 'quitterVue' });
-  const titreVue =
-    vue === 'formulaire'
-      ? `${etat.edition ? 'Modifier' : 'Nouveau'} · ${module.objetCentral}`
-      : `Fiche · ${module.objetCentral}`;
+  const titreVue = vue === 'formulaire' ? titreFormulaire(module, !!etat.edition) : `Fiche — ${module.objetCentral}`;
   const proprietesListe = {
     module,
     liste,

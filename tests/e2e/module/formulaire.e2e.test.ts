@@ -307,7 +307,7 @@ describe('formulaire sur téléphone', () => {
     await tel.getByRole('button', { name: 'Créer le premier élément' }).click();
     await expect
       .poll(() => tel.locator('.korval-barre-contexte').textContent())
-      .toBe('RetourNouveau · ConsultationAnnuler');
+      .toBe('RetourNouveau — ConsultationAnnuler');
     const largeur = (cle: string) =>
       tel.locator(`[data-cle="${cle}"]`).evaluate((e) => Math.round(e.getBoundingClientRect().width));
     const [num, date, patient] = [

@@ -156,7 +156,7 @@ describe('liste sur téléphone', () => {
     await page.getByRole('heading', { name: 'Fiche Produit médical — PRD-2026-011' }).waitFor();
     await expect
       .poll(() => page.locator('.korval-barre-contexte').textContent())
-      .toBe('RetourFiche · Produit médicalFermer');
+      .toBe('RetourFiche — Produit médicalFermer');
     await capturer(page, 'module-fiche-375');
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await expect.poll(() => ligne(page).count()).toBe(3);
