@@ -42,8 +42,8 @@ const PRODUITS = [
   'Métronidazole 250 mg',
 ];
 
-/** Deterministic pseudo-random numbers (mulberry32). */
-function aleatoire(graine: number) {
+/** Deterministic pseudo-random numbers (mulberry32), so that a failing run can be played again. */
+export function aleatoire(graine: number) {
   let a = graine >>> 0;
   return () => {
     a = (a + 0x6d2b79f5) >>> 0;

@@ -50,6 +50,26 @@ export interface Execution {
   fermer: () => Promise<number | null>;
 }
 
+/** The program's environment: its private home on the given display, plus the caller's switches. */
+export function environnementProgramme(
+  maison: Maison,
+  display: string,
+  extra: Record<string, string>,
+): Record<string, string | undefined> {
+  return {
+    PATH: process.env.PATH,
+    DISPLAY: display,
+    // xvfb-run's display asks for its cookie; a private Xvfb started here does not.
+    ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
+    HOME: maison.home,
+    XDG_DATA_HOME: maison.donnees,
+    // Font and shader caches are shared by the runs: rebuilding them each time only costs time.
+    XDG_CACHE_HOME: join(tmpdir(), 'korval-bureau-cache'),
+    XDG_RUNTIME_DIR: maison.home,
+    ...extra,
+  };
+}
+
 /**
  * Starts the program with `script` (body of an async function run in the page) and waits for
  * its result. With garder, the window stays open until fermer() is called.
@@ -59,19 +79,10 @@ export async function executerDansLaFenetre(maison: Maison, script: string, gard
   const enfant = spawn(PROGRAMME, [], {
     cwd: maison.home,
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: {
-      PATH: process.env.PATH,
-      DISPLAY: display,
-      // xvfb-run's display asks for its cookie; a private Xvfb started here does not.
-      ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
-      HOME: maison.home,
-      XDG_DATA_HOME: maison.donnees,
-      // Font and shader caches are shared by the runs: rebuilding them each time only costs time.
-      XDG_CACHE_HOME: join(tmpdir(), 'korval-bureau-cache'),
-      XDG_RUNTIME_DIR: maison.home,
+    env: environnementProgramme(maison, display, {
       KORVAL_TEST_SCRIPT: script,
       ...(garder ? { KORVAL_TEST_GARDER: '1' } : {}),
-    },
+    }),
   });
   let sortie = '';
   let erreurs = '';

@@ -3,13 +3,11 @@
 // through the application's own screens; the store is only read, straight from IndexedDB.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { tmpdir } from 'node:os';
 import { NOM_BASE } from '../../../client/store/base';
 import { comparerEntrees, verifierChaine } from '../../../client/store/journal';
 import type { EntreeJournal } from '../../../client/store/types';
 import type { Fiche } from '../../../client/model/types';
-import { preparerEcran, PROGRAMME, type Maison } from '../bureau/programmeBureau';
+import { environnementProgramme, preparerEcran, PROGRAMME, type Maison } from '../bureau/programmeBureau';
 import { piloteDisponible, SessionWebDriver } from '../outils/webdriver';
 
 export const principalDisponible = existsSync(PROGRAMME) && piloteDisponible();
@@ -97,17 +95,7 @@ export class Principal {
     const display = await preparerEcran();
     const session = await SessionWebDriver.ouvrir({
       binaire: PROGRAMME,
-      env: {
-        PATH: process.env.PATH,
-        DISPLAY: display,
-        ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
-        HOME: maison.home,
-        XDG_DATA_HOME: maison.donnees,
-        XDG_CACHE_HOME: join(tmpdir(), 'korval-bureau-cache'),
-        XDG_RUNTIME_DIR: maison.home,
-        KORVAL_AUTOMATISATION: '1',
-        KORVAL_HOTE_LOOPBACK: '1',
-      },
+      env: environnementProgramme(maison, display, { KORVAL_AUTOMATISATION: '1', KORVAL_HOTE_LOOPBACK: '1' }),
     });
     const p = new Principal(maison, session);
     await p.executer(`await attendre(() => document.readyState === 'complete' && document.querySelector('main, form, h1, h2')

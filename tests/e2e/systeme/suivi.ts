@@ -5,6 +5,7 @@ import type { Fiche } from '../../../client/model/types';
 import type { EntreeJournal } from '../../../client/store/types';
 import { randomUUID } from 'node:crypto';
 import type { Appareil, Changement, Issue } from './appareil';
+import { aleatoire } from '../../../bench/fixtures';
 
 export const TABLE = 'patients_dossiers';
 const CHAMPS = moduleParTable(TABLE)!.champs.map((c) => c.cle);
@@ -15,18 +16,6 @@ export function metier(f: Fiche | null | undefined): Record<string, unknown> | n
   const r: Record<string, unknown> = { id: f.id };
   for (const c of CHAMPS) if (f[c] !== undefined) r[c] = f[c];
   return r;
-}
-
-/** A small seeded generator, so that a failing run can be played again. */
-export function alea(graine: number): () => number {
-  let a = graine >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 export const dormir = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -117,7 +106,7 @@ export interface OptionsTravail {
  * Records are always sent whole, as the web client does.
  */
 export async function travailler(a: Appareil, o: OptionsTravail, suivi: Suivi): Promise<void> {
-  const hasard = alea(o.graine);
+  const hasard = aleatoire(o.graine);
   const locales = new Map<string, Fiche>();
   const versions = new Map<string, number>();
   const regler = (c: Changement, i: Issue) => {
