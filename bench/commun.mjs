@@ -11,8 +11,22 @@ const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'application/javascript',
   '.css': 'text/css',
+  '.ttf': 'font/ttf',
   '.svg': 'image/svg+xml',
 };
+
+/** Serves a built folder on 127.0.0.1 (unknown paths get its index.html); fermer() stops it. */
+export async function servirDossier(dossier) {
+  const serveur = createServer(async (req, res) => {
+    let fichier = join(dossier, decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
+    if (!fichier.startsWith(dossier) || !(await stat(fichier).catch(() => null))?.isFile())
+      fichier = join(dossier, 'index.html');
+    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
+    res.end(await readFile(fichier));
+  });
+  await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
+  return { url: `http://127.0.0.1:${serveur.address().port}/`, fermer: () => serveur.close() };
+}
 
 /** Headless Chromium as every browser benchmark starts it (KORVAL_CHROMIUM picks another binary). */
 export function lancerChromium() {
@@ -32,22 +46,14 @@ export function lancerChromium() {
 /** Builds the harness, serves it on 127.0.0.1 and starts Chromium; fermer() undoes all three. */
 export async function demarrerBanc() {
   await build({ configFile: resolve('bench/vite.config.ts'), logLevel: 'error' });
-  const serveur = createServer(async (req, res) => {
-    let fichier = join(racine, decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
-    if (!fichier.startsWith(racine) || !(await stat(fichier).catch(() => null))?.isFile())
-      fichier = join(racine, 'index.html');
-    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
-    res.end(await readFile(fichier));
-  });
-  await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
-  const url = `http://127.0.0.1:${serveur.address().port}/`;
+  const { url, fermer: arreterServeur } = await servirDossier(racine);
   const navigateur = await lancerChromium();
   return {
     url,
     navigateur,
     async fermer() {
       await navigateur.close();
-      serveur.close();
+      arreterServeur();
     },
   };
 }

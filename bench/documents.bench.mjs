@@ -6,21 +6,12 @@
 import { build } from 'vite';
 import preact from '@preact/preset-vite';
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, symlinkSync } from 'node:fs';
-import { readFile, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { lancerChromium } from './commun.mjs';
+import { lancerChromium, servirDossier } from './commun.mjs';
 
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'application/javascript',
-  '.css': 'text/css',
-  '.ttf': 'font/ttf',
-  '.svg': 'image/svg+xml',
-};
 const f = (ms) => `${ms.toFixed(0)} ms`;
 const ko = (octets) => `${(octets / 1024).toFixed(1)} Ko`;
 
@@ -92,15 +83,7 @@ await build({
   plugins: [preact()],
   build: { outDir: racine, emptyOutDir: true, target: 'es2020', chunkSizeWarningLimit: 4000, assetsInlineLimit: 0 },
 });
-const serveur = createServer(async (req, res) => {
-  let fichier = join(racine, decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
-  if (!fichier.startsWith(racine) || !(await stat(fichier).catch(() => null))?.isFile())
-    fichier = join(racine, 'index.html');
-  res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
-  res.end(await readFile(fichier));
-});
-await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${serveur.address().port}/`;
+const { url, fermer: arreterServeur } = await servirDossier(racine);
 const navigateur = await lancerChromium();
 
 try {
@@ -133,5 +116,5 @@ try {
   await page.close();
 } finally {
   await navigateur.close();
-  serveur.close();
+  arreterServeur();
 }

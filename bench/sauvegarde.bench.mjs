@@ -4,12 +4,10 @@
 // progress line appeared, and the page's longest uninterrupted task (what the user feels as a
 // freeze). Prints figures; asserts nothing. `node bench/sauvegarde.bench.mjs`
 import { build } from 'vite';
-import { createServer } from 'node:http';
 import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { readFile, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
-import { lancerChromium } from './commun.mjs';
+import { join, resolve } from 'node:path';
+import { lancerChromium, servirDossier } from './commun.mjs';
 
 const N = Number(process.env.KORVAL_BANC_N ?? 20000);
 const PHRASE = 'phrase du banc 2026';
@@ -18,16 +16,7 @@ const racine = join(travail, 'page');
 process.env.KORVAL_BANC_SORTIE = racine;
 await build({ configFile: resolve('bench/sauvegarde/vite.config.ts'), logLevel: 'error' });
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'application/javascript', '.css': 'text/css' };
-const serveur = createServer(async (req, res) => {
-  let fichier = join(racine, decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
-  if (!fichier.startsWith(racine) || !(await stat(fichier).catch(() => null))?.isFile())
-    fichier = join(racine, 'index.html');
-  res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
-  res.end(await readFile(fichier));
-});
-await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${serveur.address().port}/`;
+const { url, fermer: arreterServeur } = await servirDossier(racine);
 
 const navigateur = await lancerChromium();
 
@@ -106,6 +95,6 @@ try {
   await contexte.close();
 } finally {
   await navigateur.close();
-  serveur.close();
+  arreterServeur();
   rmSync(travail, { recursive: true, force: true });
 }
