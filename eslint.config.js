@@ -90,7 +90,17 @@ function reglesDeCouche(couche) {
 }
 
 export default tseslint.config(
-  { ignores: ['dist/', 'build/', 'build-*/', 'node_modules/', 'test-results/', 'assets/public/'] },
+  {
+    ignores: [
+      '**/dist/',
+      'bench/equipe-dist/',
+      'build/',
+      'build-*/',
+      'node_modules/',
+      'test-results/',
+      'assets/public/',
+    ],
+  },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
