@@ -326,8 +326,10 @@ const NOMS_MOIS = [
   'décembre',
 ];
 
+export const nomMois = (mois: number) => NOMS_MOIS[mois - 1] ?? '';
+
 /** "décembre 2026" */
-export const libelleMois = ({ annee, mois }: Mois) => `${NOMS_MOIS[mois - 1] ?? ''} ${annee}`;
+export const libelleMois = ({ annee, mois }: Mois) => `${nomMois(mois)} ${annee}`;
 
 /** DHIS2's monthly period, "YYYYMM". */
 export const periodeDhis2 = ({ annee, mois }: Mois) => `${annee}${String(mois).padStart(2, '0')}`;
