@@ -8,12 +8,9 @@ import { moduleParId } from '../model/catalogue';
 import { versNombre } from '../model/nombres';
 import type { Fiche } from '../model/types';
 import { encaissementDeFacture } from './rapportEncaissements';
+import type { Mois } from './rapportPeriode';
 
-export interface Mois {
-  annee: number;
-  /** 1 to 12 */
-  mois: number;
-}
+export { libelleMois, nomMois, periodeDhis2, type Mois } from './rapportPeriode';
 
 export interface DonneesRapport {
   patients: readonly Fiche[];
@@ -310,26 +307,3 @@ export function calculerRapportMensuel(donnees: DonneesRapport, periode: Mois, a
     if (r.done) return r.value;
   }
 }
-
-const NOMS_MOIS = [
-  'janvier',
-  'février',
-  'mars',
-  'avril',
-  'mai',
-  'juin',
-  'juillet',
-  'août',
-  'septembre',
-  'octobre',
-  'novembre',
-  'décembre',
-];
-
-export const nomMois = (mois: number) => NOMS_MOIS[mois - 1] ?? '';
-
-/** "décembre 2026" */
-export const libelleMois = ({ annee, mois }: Mois) => `${nomMois(mois)} ${annee}`;
-
-/** DHIS2's monthly period, "YYYYMM". */
-export const periodeDhis2 = ({ annee, mois }: Mois) => `${annee}${String(mois).padStart(2, '0')}`;
