@@ -52,8 +52,8 @@ describe('rapport mensuel en fichiers', () => {
     expect(texte).toMatch(/Artéméther-Luméfantrine \(périmé\)\s+4\s+31\/12\/2026/);
     expect(texte).toContain('Fait à Pointe-Noire, le 10/01/2027');
     expect(texte).toContain(`A4 Portrait · Page 1 sur ${info.pages}`);
-    const png = pdftoppm(chemin, 1, resolve(CAPTURES, 'rapport-mensuel-page1'), 80);
-    expect(existsSync(png)).toBe(true);
+    for (let p = 1; p <= info.pages; p++)
+      expect(existsSync(pdftoppm(chemin, p, resolve(CAPTURES, `rapport-mensuel-page${p}`), 80))).toBe(true);
   });
 
   it('CSV : sections, en-têtes et montants en nombres', () => {

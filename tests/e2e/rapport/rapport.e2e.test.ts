@@ -16,6 +16,21 @@ describe('rapport mensuel', () => {
     await page.getByText('15 exemples créés.').waitFor();
 
     const carte = page.getByRole('group', { name: 'Correspondance DHIS2 du rapport mensuel' });
+    await carte.locator('input[type="file"]').setInputFiles({
+      name: 'correspondance.json',
+      mimeType: 'application/json',
+      buffer: Buffer.from(
+        JSON.stringify({
+          format: 'korval-dhis2-correspondance',
+          version: 1,
+          dataSet: 'BfMAe6Itzgt',
+          orgUnit: 'DiszpKrYNg8',
+          indicateurs: { consultations_inventees: { dataElement: 'Dc1Consults', categoryOptionCombo: 'HllvX5' } },
+        }),
+      ),
+    });
+    await carte.getByText('Fichier de correspondance DHIS2 refusé, rien n’a été importé :').waitFor();
+    await carte.getByText('Indicateur inconnu : « consultations_inventees ».').waitFor();
     await carte.getByLabel('Jeu de données (dataSet)').fill('BfMAe6Itzgt');
     await carte.getByLabel("Unité d'organisation (orgUnit)").fill('DiszpKrYNg8');
     await carte.getByText(/^Indicateurs/).click();
