@@ -72,7 +72,7 @@ export const nomSignataire = (doc: DocumentA4) =>
     .filter(Boolean)
     .join(' ');
 
-function tableau(doc: DocumentA4): Noeud | null {
+export function tableau(doc: DocumentA4): Noeud | null {
   const c = doc.entetes.length;
   if (c === 0) return null;
   const F = tailleTexteTableau(doc.orientation, c);
@@ -137,7 +137,7 @@ function tableau(doc: DocumentA4): Noeud | null {
   };
 }
 
-function blocSignature(doc: DocumentA4): Noeud {
+export function blocSignature(doc: DocumentA4): Noeud {
   const { signature, cachet } = imagesSignature(doc);
   const images = [signature, cachet].filter(imageUtilisable).length
     ? [

@@ -78,3 +78,4 @@ export {
   type ResultatDeverrouillage,
   type SituationDemarrage,
 } from './deverrouillage';
+export { CLE_CORRESPONDANCE_DHIS2, lireCorrespondanceDhis2, ecrireCorrespondanceDhis2 } from './correspondanceDhis2';

@@ -10,6 +10,7 @@ import { EcranAVenir } from '../ecrans/EcranAVenir';
 import { EcranEquipe } from '../equipe/EcranEquipe';
 import { EcranParametres } from '../parametres/EcranParametres';
 import { EcranFormation } from '../formation/EcranFormation';
+import { EcranRapport } from '../rapport/EcranRapport';
 import type { Compteurs } from './Coquille';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
@@ -31,6 +32,8 @@ export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Comp
       return <APropos key={cle} />;
     case 'formation':
       return <EcranFormation key={cle} />;
+    case 'rapport':
+      return <EcranRapport key={cle} />;
     default:
       return <EcranAVenir key={cle} ecran={nav.ecran} />;
   }

@@ -21,6 +21,7 @@ function administration(
     principal && droits.peutGererParametres && { ecran: 'parametres', libelle: 'Paramètres', icone: 'parametres' },
     principal && droits.peutGererEquipe && { ecran: 'equipe', libelle: libelles.equipe, icone: 'equipe' },
     principal && droits.peutVoirAudit && { ecran: 'journal', libelle: libelles.journal, icone: 'journal' },
+    principal && droits.peutVoirAudit && { ecran: 'rapport', libelle: 'Rapport mensuel', icone: 'liste' },
   ];
   return entrees.filter((e): e is EntreeMenu => !!e);
 }
@@ -52,6 +53,7 @@ export function outilsBarreLaterale(droits: Droits, secondaire: boolean): Entree
   const entrees: (EntreeMenu | false)[] = [
     principal && droits.peutGererEquipe && { ecran: 'equipe', libelle: 'Équipe', icone: 'equipe' },
     principal && droits.peutVoirAudit && { ecran: 'journal', libelle: 'Audit', icone: 'journal' },
+    principal && droits.peutVoirAudit && { ecran: 'rapport', libelle: 'Rapport', icone: 'liste' },
     { ecran: 'formation', libelle: 'Formation', icone: 'formation' },
     { ecran: 'aide', libelle: 'Aide', icone: 'aide' },
     { ecran: 'apropos', libelle: 'À propos', icone: 'info' },

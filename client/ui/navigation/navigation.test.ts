@@ -86,6 +86,9 @@ describe('droits d’ouverture', () => {
     ['aide', AUCUN, true, true],
     ['formation', AUCUN, true, true],
     ['apropos', AUCUN, false, true],
+    ['rapport', GESTIONNAIRE, false, true],
+    ['rapport', AUCUN, false, false],
+    ['rapport', TOUS, true, false],
   ])('%s avec %o (secondaire %s) → %s', (ecran, droits, secondaire, attendu) => {
     expect(ecranAutorise(ecran, droits, secondaire)).toBe(attendu);
   });
@@ -97,12 +100,12 @@ describe('droits d’ouverture', () => {
 
   it.each([
     ['lecteur', AUCUN, [], ['formation', 'aide', 'apropos']],
-    ['gestionnaire', GESTIONNAIRE, ['journal'], ['journal', 'formation', 'aide', 'apropos']],
+    ['gestionnaire', GESTIONNAIRE, ['journal', 'rapport'], ['journal', 'rapport', 'formation', 'aide', 'apropos']],
     [
       'propriétaire',
       TOUS,
-      ['parametres', 'equipe', 'journal'],
-      ['parametres', 'equipe', 'journal', 'formation', 'aide', 'apropos'],
+      ['parametres', 'equipe', 'journal', 'rapport'],
+      ['parametres', 'equipe', 'journal', 'rapport', 'formation', 'aide', 'apropos'],
     ],
   ] as const)('menus du %s', (_, droits, administration, tiroir) => {
     expect(outilsTiroirModules(droits, false).map((e) => e.ecran)).toEqual(tiroir);

@@ -7,6 +7,8 @@ const DROIT_REQUIS: Partial<Record<IdEcran, keyof Droits>> = {
   equipe: 'peutGererEquipe',
   journal: 'peutVoirAudit',
   parametres: 'peutGererParametres',
+  // The owner and the manager: the roles that see the whole clinic's activity and its audit.
+  rapport: 'peutVoirAudit',
 };
 
 export function ecranAutorise(ecran: IdEcran, droits: Droits, secondaire: boolean): boolean {

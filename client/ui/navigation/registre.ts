@@ -89,4 +89,5 @@ export const registreEcrans: Readonly<Record<IdEcran, EntreeRegistre>> = {
   ),
   aide: secondaire('aide', 'Aide interactive', ['menu_modules', 'menu_plus', 'accueil']),
   apropos: secondaire('apropos', 'À propos', ['menu_modules', 'menu_plus']),
+  rapport: secondaire('rapport', 'Rapport mensuel', ['menu_modules', 'menu_plus']),
 };

@@ -11,6 +11,7 @@ import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
 import { CarteOrientation } from '../documents/CarteOrientation';
+import { CarteDhis2 } from './CarteDhis2';
 import {
   enregistrerStructure,
   lireImage,
@@ -350,6 +351,8 @@ export function EcranParametres() {
           </button>
         </div>
       </div>
+
+      <CarteDhis2 utilisateur={utilisateur} />
 
       {sauvegarde && (
         <DialogueSauvegarde
