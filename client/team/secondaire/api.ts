@@ -25,7 +25,8 @@ export const transportHote: Transport = async (chemin, r) => {
   const rep = await requeteHote(chemin, r);
   if (!rep.atteint) return { etat: 'injoignable', raison: rep.raison };
   // "Not modified" has no body: what the device holds stands.
-  if (rep.statut === 304) return { etat: 'reponse', statut: 304, typeContenu: rep.typeContenu, corps: {}, etag: rep.etag };
+  if (rep.statut === 304)
+    return { etat: 'reponse', statut: 304, typeContenu: rep.typeContenu, corps: {}, etag: rep.etag };
   const corps = lireCorps(rep.texte);
   if (!corps) return { etat: 'illisible', statut: rep.statut, typeContenu: rep.typeContenu };
   return { etat: 'reponse', statut: rep.statut, typeContenu: rep.typeContenu, corps, etag: rep.etag };
