@@ -121,8 +121,10 @@ TEST_F(Serveur_, CorpsPlafonneSurLeReseau) {
 
 TEST_F(Serveur_, DemarragesArretsEtPorts) {
   const auto revision = Json::parse(*etat_serveur_wifi(*rt).valeur)["revision"].get<int>();
-  // A second start re-publishes but binds nothing new.
-  const auto encore = demarrer_serveur_wifi(*rt, 1, serialiser(snapshotDeBase()));
+  // A second start re-publishes but binds nothing new; a changed publication raises the revision.
+  Json autre = snapshotDeBase();
+  autre["structure"]["nomOrganisme"] = "Clinique Espoir II";
+  const auto encore = demarrer_serveur_wifi(*rt, 1, serialiser(autre));
   ASSERT_TRUE(encore.ok);
   const Json e = Json::parse(*encore.valeur);
   EXPECT_EQ(e["port"], port);
