@@ -180,9 +180,11 @@ TEST_F(Serveur_, CommandesDePublication) {
   const auto invalide = maj_snapshot_wifi(*rt, "{pas");
   EXPECT_FALSE(invalide.ok);
   EXPECT_TRUE(invalide.erreur.starts_with("Snapshot JSON invalide : ")) << invalide.erreur;
-  const auto ok = maj_snapshot_wifi(*rt, "[]");
+  const auto ok = maj_snapshot_wifi(*rt, R"({"structure":{"nomOrganisme":"Autre"}})");
   ASSERT_TRUE(ok.ok);
   EXPECT_EQ(*ok.valeur, R"({"ok":true,"revision":3})");
+  // The same publication again changes nothing the devices see: the revision stays.
+  EXPECT_EQ(*maj_snapshot_wifi(*rt, R"({"structure":{"nomOrganisme":"Autre"}})").valeur, R"({"ok":true,"revision":3})");
 }
 
 TEST(AdresseLocale, Choix) {
