@@ -1,8 +1,8 @@
 // gzip answers (see compression.hh).
 #include "compression.hh"
 
-#include <condition_variable>
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <zlib.h>
@@ -158,8 +158,8 @@ void compresserReponse(Reponse &reponse) {
     z.ajouter(reponse.corps, tete);
     z.finir(Z_SYNC_FLUSH, tete);
     const auto crcTete = crcDe(0, reponse.corps);
-    const auto crc = static_cast<std::uint32_t>(
-        crc32_combine(crcTete, partage->crc, static_cast<z_off_t>(partage->longueur)));
+    const auto crc =
+        static_cast<std::uint32_t>(crc32_combine(crcTete, partage->crc, static_cast<z_off_t>(partage->longueur)));
     const std::uint64_t longueur = reponse.corps.size() + partage->longueur;
     reponse.corps = std::move(tete);
     // The compressed shared text is handed out as it is, without a copy.

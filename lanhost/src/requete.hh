@@ -30,7 +30,7 @@ struct Requete {
   std::string chemin;  // decoded
   std::string requete; // raw query, after the first "?"
   std::size_t longueur_contenu = 0;
-  std::string jeton; // bearer token, "" when none
+  std::string jeton;         // bearer token, "" when none
   std::string si_aucun;      // If-None-Match, as sent
   bool accepte_gzip = false; // Accept-Encoding names gzip with a non-zero weight
   std::string corps;

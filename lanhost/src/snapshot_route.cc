@@ -83,7 +83,9 @@ Reponse routeSnapshotConditionnel(ContexteApi &ctx, const Requete &requete) {
   const std::string demarrageJson = serialiser(Json(demarrage));
   if (const auto depuis = lireDepuis(requete.requete, demarrage))
     if (auto partie = partieDelta(etat, *depuis)) {
-      Reponse r{200, std::string(TYPE_JSON), "{\"compte\":" + compte + ",\"delta\":true,\"demarrage\":" + demarrageJson + ",",
+      Reponse r{200,
+                std::string(TYPE_JSON),
+                "{\"compte\":" + compte + ",\"delta\":true,\"demarrage\":" + demarrageJson + ",",
                 {std::move(partie)}};
       r.entetes = entetes;
       return r;

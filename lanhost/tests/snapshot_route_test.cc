@@ -36,10 +36,11 @@ std::string inflerGzip(const std::string &gz) {
 
 TEST(AccepteGzip, FormesDesNavigateursEtDesMandataires) {
   const std::pair<const char *, bool> cas[] = {
-      {"gzip", true},          {"gzip, deflate, br", true}, {"GZIP", true},        {"x-gzip", true},
-      {"deflate, br", false},  {"gzip;q=0", false},         {"gzip; q=0.000", false}, {"gzip;q=0.5", true},
-      {"*", true},             {"*;q=0", false},            {"gzip;q=0, *", false}, {"", false},
-      {"identity", false},     {"br;q=1.0, gzip;q=0.8", true},
+      {"gzip", true},           {"gzip, deflate, br", true},    {"GZIP", true},
+      {"x-gzip", true},         {"deflate, br", false},         {"gzip;q=0", false},
+      {"gzip; q=0.000", false}, {"gzip;q=0.5", true},           {"*", true},
+      {"*;q=0", false},         {"gzip;q=0, *", false},         {"", false},
+      {"identity", false},      {"br;q=1.0, gzip;q=0.8", true},
   };
   for (const auto &[valeur, attendu] : cas) EXPECT_EQ(accepteGzip(valeur), attendu) << valeur;
 }
@@ -66,7 +67,9 @@ TEST(LireDepuis, SeulementUneRevisionDeCeDemarrage) {
 TEST(Compression, PartieParRequeteEtPartagePartagesEnUnSeulFlux) {
   std::string grand;
   for (int i = 0; i < 40'000; ++i) grand += R"({"id":"r)" + std::to_string(i) + R"(","nom":"Patient"},)";
-  Reponse r{200, "application/json", R"({"compte":{"id":"c"},)",
+  Reponse r{200,
+            "application/json",
+            R"({"compte":{"id":"c"},)",
             {std::make_shared<const std::string>(grand), std::make_shared<const std::string>("}")}};
   const std::string clair = r.texte();
   Reponse premiere = r, seconde = r;

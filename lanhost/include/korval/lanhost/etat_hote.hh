@@ -79,10 +79,10 @@ struct JournalDelta {
     std::uint64_t revision;
     std::string table, id;
   };
-  std::string demarrage;  // empty until first used
-  std::uint64_t base = 0; // a delta can start from any revision in [base, revision]
+  std::string demarrage;            // empty until first used
+  std::uint64_t base = 0;           // a delta can start from any revision in [base, revision]
   std::uint64_t revision_notee = 0; // the revision whose changes were last noted
-  std::deque<Entree> entrees; // revisions in increasing order
+  std::deque<Entree> entrees;       // revisions in increasing order
   std::uint64_t rev_structure = 0, rev_tombstones = 0;
   std::size_t taille_marqueurs = 0; // tombstones count at the last note, to see a change
   // Serialised delta answers (after the caller's part) for the current revision, by origin.
