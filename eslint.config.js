@@ -94,6 +94,7 @@ export default tseslint.config(
     ignores: [
       '**/dist/',
       'bench/equipe-dist/',
+      'bench/echelle-dist/',
       'build/',
       'build-*/',
       'node_modules/',

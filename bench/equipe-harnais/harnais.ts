@@ -2,7 +2,7 @@
 // module tables, and the real LAN coordination whose native bridge the benchmark provides
 // (window.__KORVAL_NATIF__ reaching the host tool). Exposes window.korvalBanc.
 import { MODULES } from '../../client/model/catalogue';
-import { ecrireCompte, lireFiches, ouvrirBase } from '../../client/store';
+import { ecrireCompte, lireFiche, lireFiches, ouvrirBase } from '../../client/store';
 import { modifierEtatEquipe } from '../../client/team/etatEquipe';
 import {
   arreterCoordinationWifi,
@@ -105,6 +105,10 @@ const banc = {
       oublierTablesDeLHote();
       void cycleTirageWifi();
     }, 2000);
+  },
+  /** Whether the principal's store holds that record (a device's change has arrived). */
+  async contient(table: string, id: string): Promise<boolean> {
+    return !!(await lireFiche(table, id));
   },
   desarmer(): void {
     arreterCoordinationWifi();

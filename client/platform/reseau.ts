@@ -9,10 +9,12 @@ export interface RequeteHote {
   /** Sent as JSON text. */
   corps?: unknown;
   jeton?: string;
+  /** If-None-Match: the ETag of the answer the caller already holds. */
+  siAucun?: string;
 }
 
 export type ReponseHote =
-  | { atteint: true; statut: number; typeContenu: string; texte: string }
+  | { atteint: true; statut: number; typeContenu: string; texte: string; etag: string }
   | { atteint: false; raison: 'injoignable' | 'delai' | 'interrompue' };
 
 /** Local-storage key a developer (or a test) may set to shorten the deadline, in ms. */
@@ -37,6 +39,7 @@ export async function requeteHote(chemin: string, r: RequeteHote = {}): Promise<
   const entetes: Record<string, string> = { Accept: 'application/json' };
   if (r.jeton) entetes.Authorization = `Bearer ${r.jeton}`;
   if (r.corps !== undefined) entetes['Content-Type'] = 'application/json';
+  if (r.siAucun) entetes['If-None-Match'] = r.siAucun;
   const arret = new AbortController();
   let expire = false;
   const minuterie = setTimeout(() => {
@@ -56,7 +59,13 @@ export async function requeteHote(chemin: string, r: RequeteHote = {}): Promise<
     entetesRecus = true;
     // A connection closed before the announced length makes this read fail.
     const texte = await reponse.text();
-    return { atteint: true, statut: reponse.status, typeContenu: reponse.headers.get('content-type') ?? '', texte };
+    return {
+      atteint: true,
+      statut: reponse.status,
+      typeContenu: reponse.headers.get('content-type') ?? '',
+      texte,
+      etag: reponse.headers.get('etag') ?? '',
+    };
   } catch {
     return { atteint: false, raison: expire ? 'delai' : entetesRecus ? 'interrompue' : 'injoignable' };
   } finally {

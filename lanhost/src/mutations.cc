@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "api.hh"
+#include "delta.hh"
 
 namespace korval::lanhost {
 
@@ -110,6 +111,7 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
     etat.mutations.push_back(
         Json{{"op_uuid", op}, {"record", record}, {"table", table}, {"type", "upsert"}, {"utilisateur", utilisateur}});
     ++etat.revision;
+    noterChangementDelta(etat, table, id, false);
     if (ctx.enregistrer) ctx.enregistrer();
     return reponseJson(200, Json{{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}});
   }
@@ -130,6 +132,7 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
     etat.mutations.push_back(
         Json{{"id", id}, {"op_uuid", op}, {"table", table}, {"type", "delete"}, {"utilisateur", utilisateur}});
     ++etat.revision;
+    noterChangementDelta(etat, table, id, true);
     if (ctx.enregistrer) ctx.enregistrer();
     return reponseJson(200, Json{{"ok", true}, {"revision", etat.revision}});
   }

@@ -7,6 +7,7 @@ std::string_view raisonHttp(std::uint16_t code) {
   switch (code) {
   case 200: return "OK";
   case 204: return "No Content";
+  case 304: return "Not Modified";
   case 400: return "Bad Request";
   case 401: return "Unauthorized";
   case 403: return "Forbidden";
@@ -18,13 +19,16 @@ std::string_view raisonHttp(std::uint16_t code) {
   }
 }
 
-std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur) {
+std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur, std::string_view entetes) {
   std::string t = "HTTP/1.1 " + std::to_string(code) + " ";
   t += raisonHttp(code);
   t += "\r\nContent-Type: ";
   t += type;
-  t += "\r\nContent-Length: " + std::to_string(longueur);
-  t += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  // A 304 carries no body, and a length there would have to be the full answer's.
+  if (code != 304) t += "\r\nContent-Length: " + std::to_string(longueur);
+  t += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  t += entetes;
+  t += "\r\n";
   return t;
 }
 
@@ -43,8 +47,8 @@ std::string Reponse::texte() const {
 }
 
 void ecrireReponse(Flux &flux, const Reponse &reponse, bool teteSeule) {
-  std::string tete = enteteReponse(reponse.code, reponse.type, reponse.longueur());
-  if (teteSeule) {
+  std::string tete = enteteReponse(reponse.code, reponse.type, reponse.longueur(), reponse.entetes);
+  if (teteSeule || reponse.code == 304) {
     flux.ecrire(tete);
     return;
   }

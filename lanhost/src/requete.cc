@@ -1,6 +1,8 @@
 // Request reading (see requete.hh). Pure over Flux, so the limits are tested without sockets.
 #include "requete.hh"
 
+#include <algorithm>
+
 #include "texte.hh"
 
 namespace korval::lanhost {
@@ -26,10 +28,39 @@ void lireEntete(Requete &r, std::string_view ligne) {
   } else if (nom == "authorization") {
     if (valeur.size() >= 7 && (valeur.starts_with("Bearer ") || valeur.starts_with("bearer ")))
       r.jeton = std::string(rogner(valeur.substr(7)));
+  } else if (nom == "if-none-match") {
+    r.si_aucun = std::string(valeur);
+  } else if (nom == "accept-encoding") {
+    r.accepte_gzip = accepteGzip(valeur);
   }
 }
 
 } // namespace
+
+bool accepteGzip(std::string_view valeur) {
+  bool gzip = false, etoile = false, gzipNomme = false;
+  while (!valeur.empty()) {
+    const auto virgule = valeur.find(',');
+    std::string_view element = valeur.substr(0, virgule);
+    valeur = virgule == std::string_view::npos ? std::string_view{} : valeur.substr(virgule + 1);
+    const auto pointVirgule = element.find(';');
+    const std::string nom = minusculesAscii(rogner(element.substr(0, pointVirgule)));
+    bool refuse = false;
+    if (pointVirgule != std::string_view::npos) {
+      std::string parametre = minusculesAscii(rogner(element.substr(pointVirgule + 1)));
+      parametre.erase(std::remove(parametre.begin(), parametre.end(), ' '), parametre.end());
+      // q=0, q=0.0, q=0.000: refused; any other weight accepts.
+      if (parametre.starts_with("q=0") && parametre.find_first_not_of("0.", 2) == std::string::npos) refuse = true;
+    }
+    if (nom == "gzip" || nom == "x-gzip") {
+      gzipNomme = true;
+      gzip = gzip || !refuse;
+    } else if (nom == "*") {
+      etoile = !refuse;
+    }
+  }
+  return gzip || (!gzipNomme && etoile);
+}
 
 std::size_t lireLongueurContenu(std::string_view valeur) {
   if (!valeur.empty() && valeur.front() == '+') valeur.remove_prefix(1);

@@ -30,7 +30,9 @@ struct Requete {
   std::string chemin;  // decoded
   std::string requete; // raw query, after the first "?"
   std::size_t longueur_contenu = 0;
-  std::string jeton; // bearer token, "" when none
+  std::string jeton;         // bearer token, "" when none
+  std::string si_aucun;      // If-None-Match, as sent
+  bool accepte_gzip = false; // Accept-Encoding names gzip with a non-zero weight
   std::string corps;
   std::string adresse = {}; // the peer's address, filled by the connection
 };
@@ -41,6 +43,9 @@ std::optional<Requete> lireRequete(Flux &flux, const DelaisRequete &delais = {})
 
 // "%XX" -> byte, "+" -> space, the rest copied; the result read as UTF-8 with replacement.
 std::string decoderComposantUrl(std::string_view texte);
+
+// Whether an Accept-Encoding value accepts gzip ("gzip" or "x-gzip", q not 0; "*" too).
+bool accepteGzip(std::string_view valeur);
 
 // Content-Length value: decimal with an optional "+", anything else 0; capped.
 std::size_t lireLongueurContenu(std::string_view valeur);

@@ -8,8 +8,10 @@
 #include <chrono>
 
 #include "api.hh"
+#include "compression.hh"
 #include "fichier_etat.hh"
 #include "routes.hh"
+#include "snapshot_route.hh"
 
 namespace korval::lanhost {
 
@@ -51,12 +53,14 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
     case Cible::Rejoindre: reponse = routeRejoindre(ctx, requete.corps); break;
     case Cible::Login: reponse = routeLogin(ctx, requete.corps); break;
     case Cible::Logout: reponse = routeLogout(ctx, requete.jeton); break;
-    case Cible::Snapshot: reponse = routeSnapshot(ctx, requete.jeton); break;
+    case Cible::Snapshot: reponse = routeSnapshotConditionnel(ctx, requete); break;
     default: reponse = accepterChangement(ctx, requete.jeton, requete.corps); break;
     }
   }
   // Changes arriving meanwhile join the same write; nothing is answered before it is on disk.
   rt.attendreEcriture(ecriture);
+  // Compressed out of the lock; the shared part of a full snapshot once per revision.
+  if (cible == Cible::Snapshot && reponse.code == 200 && requete.accepte_gzip) compresserReponse(reponse);
   return reponse;
 }
 

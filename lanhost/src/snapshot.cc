@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "api.hh"
+#include "delta.hh"
 #include "index_sessions.hh"
 #include "publication.hh"
 
@@ -84,14 +85,24 @@ PublicationPreparee preparerPublication(Json snapshot) {
 }
 
 void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &p) {
-  if (p.app_nom) etat.app_nom = std::move(*p.app_nom);
-  if (p.app_version) etat.app_version = std::move(*p.app_version);
-  if (p.identifiant_paquet) etat.identifiant_paquet = std::move(*p.identifiant_paquet);
-  if (p.structure) {
+  // The revision moves only when what the host holds changes: the principal publishes every
+  // cycle, and a device that holds the current revision is then answered "not modified".
+  bool change = false;
+  const auto remplacer = [&](std::optional<std::string> &nouveau, std::string &actuel) {
+    if (!nouveau) return;
+    change = change || *nouveau != actuel;
+    actuel = std::move(*nouveau);
+  };
+  remplacer(p.app_nom, etat.app_nom);
+  remplacer(p.app_version, etat.app_version);
+  remplacer(p.identifiant_paquet, etat.identifiant_paquet);
+  const bool structureChangee = p.structure && *p.structure != etat.structure;
+  if (structureChangee) {
     std::swap(etat.structure, *p.structure);
     std::swap(etat.cache.structure, p.structure_serialisee);
   }
   if (p.comptes && !etat.comptes_maj) {
+    change = change || *p.comptes != etat.comptes;
     std::swap(etat.comptes, *p.comptes);
     std::map<std::string, bool> actifs; // id -> actif, first account of that id
     for (const auto &c : etat.comptes)
@@ -107,22 +118,33 @@ void appliquerPublication(EtatHoteWifi &etat, PublicationPreparee &p) {
       }
     }
   }
-  if (p.invitations && !etat.invitations_maj) etat.invitations = std::move(*p.invitations);
+  if (p.invitations && !etat.invitations_maj) {
+    change = change || *p.invitations != etat.invitations;
+    etat.invitations = std::move(*p.invitations);
+  }
   // The old values are swapped into `p`, which the caller destroys after the lock is released.
+  std::optional<ChangementsTables> changements = ChangementsTables{};
   if (p.tables) {
     // Changes not yet pulled stay visible over a publication that predates them.
     rejouerChangements(*p.tables, etat.mutations);
+    changements = differencesTables(etat.tables, *p.tables);
     std::swap(etat.tables, *p.tables);
-    // The old serialised tables leave with `p`; the new ones are made when first asked for.
-    std::swap(etat.cache.tables, p.tables_serialisees);
-    etat.cache.tables.clear();
+    if (!changements || !changements->empty()) {
+      // The old serialised tables leave with `p`; the new ones are made when first asked for.
+      std::swap(etat.cache.tables, p.tables_serialisees);
+      etat.cache.tables.clear();
+    }
   }
-  if (p.tombstones) {
+  const bool marqueursChanges = p.tombstones && *p.tombstones != etat.tombstones;
+  if (marqueursChanges) {
     std::swap(etat.tombstones, *p.tombstones);
     std::swap(etat.cache.tombstones, p.tombstones_serialisees);
   }
-  etat.cache.parties.clear();
+  const bool tablesChangees = !changements || !changements->empty();
+  if (!change && !structureChangee && !tablesChangees && !marqueursChanges) return;
+  if (structureChangee || tablesChangees || marqueursChanges) etat.cache.parties.clear();
   ++etat.revision;
+  noterRevision(etat, changements, structureChangee, marqueursChanges);
 }
 
 void appliquerSnapshot(EtatHoteWifi &etat, const Json &snapshot) {

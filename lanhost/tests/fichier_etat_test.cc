@@ -97,7 +97,7 @@ TEST(FichierEtat, ChargementMembreParMembre) {
   EXPECT_EQ(e.sessions[0]["token"], "23h");
   EXPECT_EQ(e.applied_op_uuids.identifiants(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(e.revision, 40u);
-  appliquerSnapshot(e, Json::object());
+  appliquerSnapshot(e, Json{{"structure", {{"nomOrganisme", "Autre"}}}});
   EXPECT_EQ(e.revision, 41u);
 
   ecrire(R"({"revision":2,"sessions":{},"applied_op_uuids":"x"})"); // wrong types ignored, revision never goes back

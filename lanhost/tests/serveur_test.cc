@@ -121,8 +121,10 @@ TEST_F(Serveur_, CorpsPlafonneSurLeReseau) {
 
 TEST_F(Serveur_, DemarragesArretsEtPorts) {
   const auto revision = Json::parse(*etat_serveur_wifi(*rt).valeur)["revision"].get<int>();
-  // A second start re-publishes but binds nothing new.
-  const auto encore = demarrer_serveur_wifi(*rt, 1, serialiser(snapshotDeBase()));
+  // A second start re-publishes but binds nothing new; a changed publication raises the revision.
+  Json autre = snapshotDeBase();
+  autre["structure"]["nomOrganisme"] = "Clinique Espoir II";
+  const auto encore = demarrer_serveur_wifi(*rt, 1, serialiser(autre));
   ASSERT_TRUE(encore.ok);
   const Json e = Json::parse(*encore.valeur);
   EXPECT_EQ(e["port"], port);
@@ -178,9 +180,11 @@ TEST_F(Serveur_, CommandesDePublication) {
   const auto invalide = maj_snapshot_wifi(*rt, "{pas");
   EXPECT_FALSE(invalide.ok);
   EXPECT_TRUE(invalide.erreur.starts_with("Snapshot JSON invalide : ")) << invalide.erreur;
-  const auto ok = maj_snapshot_wifi(*rt, "[]");
+  const auto ok = maj_snapshot_wifi(*rt, R"({"structure":{"nomOrganisme":"Autre"}})");
   ASSERT_TRUE(ok.ok);
   EXPECT_EQ(*ok.valeur, R"({"ok":true,"revision":3})");
+  // The same publication again changes nothing the devices see: the revision stays.
+  EXPECT_EQ(*maj_snapshot_wifi(*rt, R"({"structure":{"nomOrganisme":"Autre"}})").valeur, R"({"ok":true,"revision":3})");
 }
 
 TEST(AdresseLocale, Choix) {

@@ -265,8 +265,8 @@ TEST(Publication, ComptesDesactivesEtRevision) {
   attendreRefus(routeSnapshot(c, jeton), 401, "Session révoquée par le Propriétaire.");
 
   const EtatHoteWifi avant = b.etat;
-  appliquerSnapshot(b.etat, Json::array()); // valid JSON, not an object: only the revision moves
-  EXPECT_EQ(b.etat.revision, avant.revision + 1);
+  appliquerSnapshot(b.etat, Json::array()); // valid JSON, not an object: nothing moves, not even the revision
+  EXPECT_EQ(b.etat.revision, avant.revision);
   EXPECT_EQ(b.etat.comptes, avant.comptes);
   EXPECT_EQ(b.etat.tables, avant.tables);
 

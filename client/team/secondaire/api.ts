@@ -6,7 +6,7 @@ import { requeteHote, type RequeteHote } from '../../platform/reseau';
 export type Corps = Record<string, unknown>;
 
 export type Appel =
-  | { etat: 'reponse'; statut: number; typeContenu: string; corps: Corps }
+  | { etat: 'reponse'; statut: number; typeContenu: string; corps: Corps; etag?: string }
   | { etat: 'illisible'; statut: number; typeContenu: string }
   | { etat: 'injoignable'; raison: 'injoignable' | 'delai' | 'interrompue' };
 
@@ -24,9 +24,12 @@ export function lireCorps(texte: string): Corps | null {
 export const transportHote: Transport = async (chemin, r) => {
   const rep = await requeteHote(chemin, r);
   if (!rep.atteint) return { etat: 'injoignable', raison: rep.raison };
+  // "Not modified" has no body: what the device holds stands.
+  if (rep.statut === 304)
+    return { etat: 'reponse', statut: 304, typeContenu: rep.typeContenu, corps: {}, etag: rep.etag };
   const corps = lireCorps(rep.texte);
   if (!corps) return { etat: 'illisible', statut: rep.statut, typeContenu: rep.typeContenu };
-  return { etat: 'reponse', statut: rep.statut, typeContenu: rep.typeContenu, corps };
+  return { etat: 'reponse', statut: rep.statut, typeContenu: rep.typeContenu, corps, etag: rep.etag };
 };
 
 let transport: Transport = transportHote;
@@ -65,7 +68,21 @@ export interface DemandeConnexion {
 export const connecterCollaborateur = (d: DemandeConnexion) =>
   transport('/api/wifi/login', { methode: 'POST', corps: d });
 
-export const lireSnapshot = (jeton: string) => transport('/api/wifi/snapshot', { jeton });
+/** What the device holds of the host's snapshot, to ask only for what changed since. */
+export interface RepereSnapshot {
+  demarrage: string;
+  revision: number;
+  etag: string;
+}
+
+/** The whole snapshot, or with a marker, "not modified" (304) or only what changed since it. */
+export const lireSnapshot = (jeton: string, repere: RepereSnapshot | null = null) =>
+  repere
+    ? transport(`/api/wifi/snapshot?depuis=${encodeURIComponent(`${repere.demarrage}.${repere.revision}`)}`, {
+        jeton,
+        ...(repere.etag ? { siAucun: repere.etag } : {}),
+      })
+    : transport('/api/wifi/snapshot', { jeton });
 
 export const envoyerMutation = (jeton: string, changement: object, force: boolean) =>
   transport('/api/wifi/mutate', { methode: 'POST', corps: { ...changement, force }, jeton });

@@ -23,7 +23,15 @@ import {
   type ChoixConflit,
   type ConflitSync,
 } from '../../sync';
-import { deconnecterWifi, envoyerMutation, lireSnapshot, texte, type Appel, type Corps } from './api';
+import {
+  deconnecterWifi,
+  envoyerMutation,
+  lireSnapshot,
+  texte,
+  type Appel,
+  type Corps,
+  type RepereSnapshot,
+} from './api';
 import type { InfoHote } from './detection';
 import {
   ajouterAFile,
@@ -34,6 +42,7 @@ import {
   type ChangementWifi,
   type Tables,
 } from './fileHorsLigne';
+import { estDeltaDe, repereDe, tablesDuDelta } from './rafraichissement';
 
 export const CLE_JETON = 'korval-wifi-secondary-token';
 export const PERIODE_SYNCHRO_SECONDAIRE_MS = 4_000;
@@ -209,6 +218,8 @@ export class ClientSecondaire {
   };
   /** The snapshot tables with the changes the host accepted since laid over them. */
   private base: Tables | null = null;
+  /** What `base` is of the host's snapshot, to be sent only what changed since. */
+  private repere: RepereSnapshot | null = null;
   private numeroDemande = 0;
   private dernierAdopte = 0;
   private arrets: (() => void)[] = [];
@@ -280,7 +291,7 @@ export class ClientSecondaire {
       return false;
     }
     this.adopterConnexion({ token: jeton, compte: a.corps.compte, structure: a.corps.structure });
-    this.adopterSnapshot(a.corps, ++this.numeroDemande);
+    this.adopterSnapshot(a, ++this.numeroDemande);
     return true;
   }
 
@@ -291,6 +302,7 @@ export class ClientSecondaire {
     this.env.session.ecrire(CLE_JETON, reponse.token);
     this.arreterMinuteries();
     this.base = {};
+    this.repere = null;
     this.derniereActivite = maintenant().getTime();
     this.masqueDepuis = null;
     this.recomposer(this.lire(), {
@@ -327,8 +339,14 @@ export class ClientSecondaire {
     const jeton = this.etat.jeton;
     if (!jeton) return;
     const numero = ++this.numeroDemande;
-    const a = await lireSnapshot(jeton);
+    const repere = this.repere;
+    const a = await lireSnapshot(jeton, repere);
     if (this.etat.jeton !== jeton) return; // signed out meanwhile
+    if (a.etat === 'reponse' && a.statut === 304) {
+      // Nothing changed since what the device holds.
+      if (numero >= this.dernierAdopte) this.changer({ enLigne: true, alerte: null });
+      return;
+    }
     if (a.etat !== 'injoignable' && (a.statut === 401 || a.statut === 403)) {
       const erreur = a.etat === 'reponse' ? texte(a.corps.erreur) : '';
       this.deconnecterLocalement(erreur || MSG_REVOQUE_SNAPSHOT);
@@ -338,11 +356,16 @@ export class ClientSecondaire {
       this.changer({ enLigne: false, alerte: alerteInjoignable(a) });
       return;
     }
-    this.adopterSnapshot(a.corps, numero);
+    this.adopterSnapshot(a, numero);
   }
 
-  private adopterSnapshot(corps: Corps, numero: number): void {
+  private adopterSnapshot(a: Appel & { etat: 'reponse' }, numero: number): void {
     if (numero < this.dernierAdopte) return; // a later answer is already in place
+    const corps: Corps = a.corps;
+    const delta = corps.delta === true;
+    // A delta from another point than what the device holds (an answer overtaken by a later
+    // one) cannot be laid over it: the next beat asks again.
+    if (delta && (!estDeltaDe(corps, this.repere) || !this.base)) return;
     const compte = memeValeur(
       this.etat.compte,
       corps.compte === undefined ? this.etat.compte : compteDepuisHote(corps.compte),
@@ -351,7 +374,11 @@ export class ClientSecondaire {
       this.etat.structure,
       corps.structure === undefined ? this.etat.structure : structureDepuisHote(corps.structure),
     );
-    const lues = corps.tables === undefined ? this.base : tablesDuSnapshot(corps.tables, this.base);
+    const lues = delta
+      ? tablesDuDelta(corps, this.base!)
+      : corps.tables === undefined
+        ? this.base
+        : tablesDuSnapshot(corps.tables, this.base);
     // Unchanged tables keep their arrays: then nothing is redrawn.
     const base = this.base;
     const tables = lues && base && TABLES_MODULES.every((t) => lues[t] === base[t]) ? base : lues;
@@ -360,6 +387,7 @@ export class ClientSecondaire {
       return;
     }
     this.dernierAdopte = numero;
+    this.repere = repereDe(a);
     const partiel = { enLigne: true, alerte: null, compte, structure };
     if (tables === this.base) {
       this.changer(partiel);
@@ -484,6 +512,7 @@ export class ClientSecondaire {
     // Wi-Fi conflicts can only be settled while signed in to the host.
     if (lireConflits().some((c) => c.source === 'wifi')) viderConflits();
     this.base = null;
+    this.repere = null;
     this.changer({ jeton: null, compte: null, tables: null, message, alerte: null }, true);
   }
 

@@ -70,6 +70,26 @@ struct CacheSnapshot {
   std::vector<std::shared_ptr<const std::string>> parties;
 };
 
+// Which records changed at which revision, so that a device holding revision R is sent only
+// what changed since (delta.cc). `demarrage` is drawn once per process: publications raise
+// the revision without writing the state file, so after a crash a revision number can come
+// back with other contents, and a device's (demarrage, R) pair would then be wrong.
+struct JournalDelta {
+  struct Entree {
+    std::uint64_t revision;
+    std::string table, id;
+  };
+  std::string demarrage;            // empty until first used
+  std::uint64_t base = 0;           // a delta can start from any revision in [base, revision]
+  std::uint64_t revision_notee = 0; // the revision whose changes were last noted
+  std::deque<Entree> entrees;       // revisions in increasing order
+  std::uint64_t rev_structure = 0, rev_tombstones = 0;
+  std::size_t taille_marqueurs = 0; // tombstones count at the last note, to see a change
+  // Serialised delta answers (after the caller's part) for the current revision, by origin.
+  std::uint64_t revision_cache = 0;
+  std::map<std::uint64_t, std::shared_ptr<const std::string>> reponses;
+};
+
 // Failed sign-ins by account or by address, and until when further attempts are refused.
 struct EchecsConnexion {
   std::uint32_t echecs = 0;
@@ -100,6 +120,7 @@ struct EtatHoteWifi {
   IndexSessions index_sessions;
   SuiviEcriture suivi_ecriture;
   CacheSnapshot cache;
+  JournalDelta delta;
   std::map<std::string, EchecsConnexion> echecs_par_compte;
   std::map<std::string, EchecsConnexion> echecs_par_adresse;
 };
