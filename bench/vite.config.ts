@@ -1,5 +1,5 @@
 // Builds the harness pages into bench/dist: the module screen (benchmark and layout checks)
-// and the store's saves against PouchDB.
+// the store's saves against PouchDB, and a phone's sign-in hashing.
 import { defineConfig } from 'vite';
 import preact from '@preact/preset-vite';
 import { fileURLToPath } from 'node:url';
@@ -19,6 +19,7 @@ export default defineConfig({
       input: {
         index: fileURLToPath(new URL('./harnais/index.html', import.meta.url)),
         depot: fileURLToPath(new URL('./harnais/depot.html', import.meta.url)),
+        connexion: fileURLToPath(new URL('./harnais/connexion.html', import.meta.url)),
       },
     },
   },

@@ -1,6 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { EMPREINTE_SOURCE } from './wasm/pbkdf2Module';
+import { pbkdf2Wasm } from './pbkdf2Wasm';
 import {
   octetsAleatoires,
+  pbkdf2JavaScript,
   pbkdf2Logiciel,
   pbkdf2Sha256Hex,
   pbkdf2WebCrypto,
@@ -27,24 +32,47 @@ function cryptoNonSecurise() {
   vi.stubGlobal('crypto', { getRandomValues: <T extends ArrayBufferView>(a: T) => reel.getRandomValues(a as never) });
 }
 
+const enHex = (o: Uint8Array | null) => (o ? Buffer.from(o).toString('hex') : null);
+
 describe('PBKDF2-HMAC-SHA-256', () => {
-  it.each(VECTEURS)('%s / %s / c=%i sur les deux chemins', async (p, s, c, attendu) => {
+  it.each(VECTEURS)('%s / %s / c=%i sur les trois chemins', async (p, s, c, attendu) => {
     expect(await pbkdf2WebCrypto(p, hex(s), c)).toBe(attendu);
-    expect(await pbkdf2Logiciel(p, hex(s), c)).toBe(attendu);
+    expect(await pbkdf2JavaScript(p, hex(s), c)).toBe(attendu);
+    expect(enHex(await pbkdf2Wasm(Buffer.from(p), Buffer.from(s), c))).toBe(attendu);
   });
 
-  it('les deux chemins concordent sur des secrets UTF-8 et des sels aléatoires', async () => {
-    for (const secret of ['123456', 'Mot de passe é€ 😀', '', '000000']) {
-      const sel = Buffer.from(octetsAleatoires(16)).toString('hex');
-      expect(await pbkdf2Logiciel(secret, sel, 7)).toBe(await pbkdf2WebCrypto(secret, sel, 7));
+  it('les trois chemins concordent : secrets UTF-8, clés de plus d’un bloc, sels de toutes tailles', async () => {
+    // 0, 55, 56, 64 and 119 salt bytes cross the padding boundaries of the first block.
+    const secrets = ['123456', 'Mot de passe é€ 😀', '', '000000', 'k'.repeat(64), 'K'.repeat(200)];
+    for (const [i, secret] of secrets.entries()) {
+      const sel = Buffer.from(octetsAleatoires([16, 0, 55, 56, 64, 119][i]!)).toString('hex');
+      const web = await pbkdf2WebCrypto(secret, sel, 7);
+      expect(await pbkdf2JavaScript(secret, sel, 7)).toBe(web);
+      expect(await pbkdf2Logiciel(secret, sel, 7)).toBe(web);
     }
   });
 
-  it('600 000 itérations : même empreinte par WebCrypto et par le repli JavaScript', async () => {
+  it('WebAssembly : dérivations simultanées sans mélange, repli JavaScript sans WebAssembly', async () => {
+    const [a, b] = await Promise.all([pbkdf2Logiciel('1111', '00', 50_000), pbkdf2Logiciel('2222', '01', 50_001)]);
+    expect(a).toBe(await pbkdf2WebCrypto('1111', '00', 50_000));
+    expect(b).toBe(await pbkdf2WebCrypto('2222', '01', 50_001));
+    // A secret and salt beyond the module's buffer take the JavaScript path.
+    const long = 'x'.repeat(9000);
+    expect(await pbkdf2Wasm(Buffer.from(long), Buffer.from('s'), 2)).toBeNull();
+    expect(await pbkdf2Logiciel(long, '73', 2)).toBe(await pbkdf2WebCrypto(long, '73', 2));
+  });
+
+  it('le module WebAssembly vient du source actuel (scripts/pbkdf2-wasm.sh)', () => {
+    const source = readFileSync(new URL('./wasm/pbkdf2.c', import.meta.url));
+    expect(createHash('sha256').update(source).digest('hex')).toBe(EMPREINTE_SOURCE);
+  });
+
+  it('600 000 itérations : même empreinte par WebCrypto, WebAssembly et JavaScript', async () => {
     const sel = '00112233445566778899aabbccddeeff';
     const web = await pbkdf2WebCrypto('482913', sel, 600000);
     expect(web).toMatch(/^[0-9a-f]{64}$/);
     expect(await pbkdf2Logiciel('482913', sel, 600000)).toBe(web);
+    expect(await pbkdf2JavaScript('482913', sel, 600000)).toBe(web);
   });
 
   it('sans crypto.subtle (http sur le réseau local) le repli donne le même résultat', async () => {

@@ -6,6 +6,7 @@ import { gcm } from '@noble/ciphers/aes.js';
 import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
 import { sha256 } from '@noble/hashes/sha2.js';
 import { bytesToHex, hexToBytes } from '@noble/hashes/utils.js';
+import { pbkdf2Wasm } from './pbkdf2Wasm';
 
 const encodeur = new TextEncoder();
 
@@ -86,7 +87,7 @@ export async function pbkdf2WebCrypto(secret: string, selHex: string, iterations
 }
 
 /** The same derivation in plain JavaScript, yielding to the event loop as it goes. */
-export async function pbkdf2Logiciel(secret: string, selHex: string, iterations: number): Promise<string> {
+export async function pbkdf2JavaScript(secret: string, selHex: string, iterations: number): Promise<string> {
   verifierIterations(iterations);
   const cle = await pbkdf2Async(sha256, encodeur.encode(secret), hexToBytes(selHex), {
     c: iterations,
@@ -94,6 +95,13 @@ export async function pbkdf2Logiciel(secret: string, selHex: string, iterations:
     asyncTick: 20,
   });
   return bytesToHex(cle);
+}
+
+/** The derivation without WebCrypto: WebAssembly where the page can run it, else JavaScript. */
+export async function pbkdf2Logiciel(secret: string, selHex: string, iterations: number): Promise<string> {
+  verifierIterations(iterations);
+  const cle = await pbkdf2Wasm(encodeur.encode(secret), hexToBytes(selHex), iterations);
+  return cle ? bytesToHex(cle) : pbkdf2JavaScript(secret, selHex, iterations);
 }
 
 /**
