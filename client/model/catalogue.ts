@@ -1,6 +1,7 @@
 // The fixed catalogue: the application identity and the five business modules, in their
 // fixed order. Every screen, table, document and exchange format is driven from here.
 import { dateDuJour } from './dates';
+import { MODES_REGLEMENT } from './modesReglement';
 import { versNombre } from './nombres';
 import type { DefinitionChamp, DefinitionIndicateur, DefinitionModule, Fiche, IdentiteApplication } from './types';
 
@@ -109,6 +110,7 @@ const MODULE2: DefinitionModule = {
     },
     { cle: 'prescription', libelle: 'Ordonnance et posologie', type: 'textarea' },
   ],
+  champsCaches: ['patient_id', 'rappel_le'],
   colonnes: ['numero_consult', 'date_consult', 'patient_nom', 'motif_consult', 'diagnostic', 'statut'],
   triDefaut: { colonne: 'numero_consult', sens: 'desc' },
   indicateurs: [
@@ -186,10 +188,12 @@ const MODULE3: DefinitionModule = {
       libelle: 'Statut',
       type: 'statut',
       ...oblig,
-      options: ['En attente', 'Confirmé', 'Terminé', 'Annulée'],
+      // "Manqué" marks an appointment whose day passed without the patient.
+      options: ['En attente', 'Confirmé', 'Terminé', 'Annulée', 'Manqué'],
     },
     { cle: 'observations', libelle: "Notes d'accueil", type: 'textarea' },
   ],
+  champsCaches: ['patient_id', 'rappel_le'],
   colonnes: ['reference_rdv', 'date_rdv', 'heure_rdv', 'patient_nom', 'type_acte', 'statut'],
   triDefaut: { colonne: 'reference_rdv', sens: 'desc' },
   indicateurs: [
@@ -294,11 +298,12 @@ const MODULE5: DefinitionModule = {
       libelle: 'Mode de règlement',
       type: 'select',
       court: true,
-      options: ['Espèces', 'MTN Mobile Money', 'Airtel Money', 'Orange Money', 'Wave', 'Prise en charge / Assurance'],
+      options: MODES_REGLEMENT,
     },
     { cle: 'statut', libelle: 'Statut', type: 'statut', ...oblig, options: ['Payée', 'En attente', 'Annulée'] },
     { cle: 'observations', libelle: 'Observations', type: 'textarea' },
   ],
+  champsCaches: ['patient_id'],
   colonnes: ['numero_recu', 'date_facture', 'patient_nom', 'montant_total', 'reste_a_payer', 'statut'],
   triDefaut: { colonne: 'numero_recu', sens: 'desc' },
   indicateurs: [

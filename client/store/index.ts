@@ -78,3 +78,4 @@ export {
   type ResultatDeverrouillage,
   type SituationDemarrage,
 } from './deverrouillage';
+export { fusionnerPatients, type ResultatFusion } from './fusionPatients';

@@ -18,7 +18,7 @@ export const CHAMPS_SYSTEME = [
 
 const SYSTEME = new Set<string>(CHAMPS_SYSTEME);
 const CHAMPS_CONNUS = new Map<string, Set<string>>(
-  MODULES.map((m) => [m.table, new Set([...SYSTEME, ...m.champs.map((c) => c.cle)])]),
+  MODULES.map((m) => [m.table, new Set([...SYSTEME, ...m.champs.map((c) => c.cle), ...(m.champsCaches ?? [])])]),
 );
 
 /** Why a table's array is refused, or null when every record is acceptable. */
