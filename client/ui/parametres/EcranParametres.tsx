@@ -10,6 +10,7 @@ import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDe
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
+import { CarteRappels } from './CarteRappels';
 import { CarteOrientation } from '../documents/CarteOrientation';
 import {
   enregistrerStructure,
@@ -215,6 +216,8 @@ export function EcranParametres() {
           </button>
         </div>
       </form>
+
+      <CarteRappels structure={structure} enregistrer={enregistrer} />
 
       <div
         id="param-visuels"
