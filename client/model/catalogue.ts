@@ -1,6 +1,7 @@
 // The fixed catalogue: the application identity and the five business modules, in their
 // fixed order. Every screen, table, document and exchange format is driven from here.
 import { dateDuJour } from './dates';
+import { ANNEXES, TABLES_ANNEXES } from './annexes';
 import { MODES_REGLEMENT } from './modesReglement';
 import { versNombre } from './nombres';
 import type { DefinitionChamp, DefinitionIndicateur, DefinitionModule, Fiche, IdentiteApplication } from './types';
@@ -347,6 +348,22 @@ export function moduleParTable(table: string | undefined): DefinitionModule | un
 export function estTableModule(table: unknown): table is string {
   return typeof table === 'string' && TABLES_MODULES.includes(table);
 }
+
+/** Every table of records with the envelope, modules first then the payments and closes:
+ *  what backups, packages and the LAN snapshot carry. */
+export const DEFINITIONS_FICHES: readonly DefinitionModule[] = [...MODULES, ...ANNEXES];
+export const TABLES_FICHES: readonly string[] = DEFINITIONS_FICHES.map((m) => m.table);
+
+export function estTableFiches(table: unknown): table is string {
+  return typeof table === 'string' && TABLES_FICHES.includes(table);
+}
+
+/** A module or an annex table's definition. */
+export function definitionParTable(table: string | undefined): DefinitionModule | undefined {
+  return DEFINITIONS_FICHES.find((m) => m.table === table);
+}
+
+export { TABLES_ANNEXES };
 
 /** Default values of a new record, field by field in form order. */
 export function valeursParDefaut(module: DefinitionModule, maintenant: Date = new Date()): Fiche {
