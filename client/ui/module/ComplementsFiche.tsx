@@ -1,10 +1,12 @@
 // What a module adds under a record's fields on its sheet: on a patient's file the merge of a
-// duplicate (owner and manager, on the principal, where the files and their records live).
+// duplicate (owner and manager, on the principal, where the files and their records live); on
+// an invoice its payments.
 import { doublonsProbables, TABLE_PATIENTS } from '../../model/patients';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { fusionnerPatients } from '../../store';
 import { useContexteApplication } from '../contexte';
 import { FusionPatient } from './DialoguesPatient';
+import { PaiementsFacture } from '../journee/PaiementsFacture';
 import { peutGererCaisse } from './rolesJournee';
 
 export function ComplementsFiche(p: {
@@ -35,5 +37,7 @@ export function ComplementsFiche(p: {
       </div>
     );
   }
+  if (p.module.table === 'facturation_medicale')
+    return <PaiementsFacture facture={p.fiche} message={p.message} apresChangement={p.apresChangement} />;
   return null;
 }
