@@ -64,9 +64,22 @@ describe('suivisDuJour on 10/06/2026', () => {
     expect(ids(s.controles)).toEqual(['sans-rdv', 'rdv-seulement-avant']);
   });
 
-  it('a missed appointment does not cover a control', () => {
+  it.each([
+    ['marked missed', '20/06/2026', 'Manqué'],
+    ['its day past while still planned', '08/06/2026', 'En attente'],
+  ])('an appointment %s does not cover a control', (_cas, date, statut) => {
     const r = suivisDuJour(
-      [rdv('m', '20/06/2026', 'Manqué')],
+      [rdv('m', date, statut)],
+      [consult('c', '01/06/2026', 'Contrôle prévu', 'Awa Diop')],
+      [],
+      JOUR,
+    );
+    expect(ids(r.controles)).toEqual(['c']);
+  });
+
+  it('a cancelled appointment does not cover a control', () => {
+    const r = suivisDuJour(
+      [rdv('m', '20/06/2026', 'Annulée')],
       [consult('c', '01/06/2026', 'Contrôle prévu', 'Awa Diop')],
       [],
       JOUR,

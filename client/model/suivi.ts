@@ -48,11 +48,12 @@ export function suivisDuJour(
     })
     .sort(parDate('date_rdv'));
 
-  // The latest appointment day of each patient that still stands (a cancelled or missed one
-  // does not cover a control).
+  // The latest appointment day of each patient that still stands: a cancelled or missed one
+  // (marked so, or its day past while still planned) does not cover a control.
   const dernierRdv = new Map<string, string>();
+  const manquesIds = new Set(manques);
   for (const r of rdvs) {
-    if (r.statut === 'Annulée' || r.statut === STATUT_MANQUE) continue;
+    if (r.statut === 'Annulée' || r.statut === STATUT_MANQUE || manquesIds.has(r)) continue;
     const jour = jourIso(r, 'date_rdv');
     const cle = cleDuPatient(r, patients);
     if (jour && jour > (dernierRdv.get(cle) ?? '')) dernierRdv.set(cle, jour);
