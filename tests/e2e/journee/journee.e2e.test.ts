@@ -106,7 +106,7 @@ describe('desktop', () => {
     await caisse.getByRole('textbox', { name: 'Espèces comptées' }).fill('44000');
     await caisse
       .getByTestId('ecart-caisse')
-      .getByText(/−\s?1\s000/)
+      .getByText(/[-−]\s?1\s000/)
       .waitFor();
     await caisse.getByRole('button', { name: 'Clôturer la caisse' }).click();
     await caisse.getByText(/^Clôturée par/).waitFor();
