@@ -5,7 +5,9 @@
 import { useEffect, useState } from 'preact/hooks';
 import { MSG_SANS_NUMERO, numeroInternational } from '../../model/telephones';
 import { formaterMontant, versNombre } from '../../model/nombres';
-import { calculerCloture } from '../../model/paiements';
+import { ANNEXE_PAIEMENTS } from '../../model/annexes';
+import { calculerCloture, paiementsDeLaPeriode } from '../../model/paiements';
+import { exporterCsv } from '../../documents/csv';
 import { documentCloture, resumeCloture, type DonneesCloture } from '../../documents/cloture';
 import { exporterPdf } from '../../documents/pdf';
 import { imprimerDocument, messageImpression } from '../../documents/impression';
@@ -60,6 +62,11 @@ export function CarteCaisse({ rafraichir }: { rafraichir: unknown }) {
       `cloture_caisse_${jour.split('/').reverse().join('-')}`,
     );
     setMessage(r.message);
+  };
+  const csv = async () => {
+    const duJour = paiementsDeLaPeriode(donnees?.factures ?? [], donnees?.paiements ?? [], jour, jour);
+    const r = await exporterCsv(ANNEXE_PAIEMENTS, duJour);
+    setMessage(r ? r.message : 'Aucun paiement à exporter pour cette journée.');
   };
   const imprimer = () => {
     try {
@@ -159,6 +166,9 @@ export function CarteCaisse({ rafraichir }: { rafraichir: unknown }) {
         </button>
         <button type="button" class="korval-bouton" onClick={imprimer}>
           Imprimer
+        </button>
+        <button type="button" class="korval-bouton" onClick={() => void csv()}>
+          Paiements CSV
         </button>
         <button type="button" class="korval-bouton" onClick={() => void whatsapp()}>
           WhatsApp au propriétaire
