@@ -1,6 +1,8 @@
 // The fixed catalogue: the application identity and the five business modules, in their
 // fixed order. Every screen, table, document and exchange format is driven from here.
 import { dateDuJour } from './dates';
+import { ANNEXES, TABLES_ANNEXES } from './annexes';
+import { MODES_REGLEMENT } from './modesReglement';
 import { versNombre } from './nombres';
 import type { DefinitionChamp, DefinitionIndicateur, DefinitionModule, Fiche, IdentiteApplication } from './types';
 
@@ -109,6 +111,7 @@ const MODULE2: DefinitionModule = {
     },
     { cle: 'prescription', libelle: 'Ordonnance et posologie', type: 'textarea' },
   ],
+  champsCaches: ['patient_id', 'rappel_le'],
   colonnes: ['numero_consult', 'date_consult', 'patient_nom', 'motif_consult', 'diagnostic', 'statut'],
   triDefaut: { colonne: 'numero_consult', sens: 'desc' },
   indicateurs: [
@@ -186,10 +189,12 @@ const MODULE3: DefinitionModule = {
       libelle: 'Statut',
       type: 'statut',
       ...oblig,
-      options: ['En attente', 'Confirmé', 'Terminé', 'Annulée'],
+      // "Manqué" marks an appointment whose day passed without the patient.
+      options: ['En attente', 'Confirmé', 'Terminé', 'Annulée', 'Manqué'],
     },
     { cle: 'observations', libelle: "Notes d'accueil", type: 'textarea' },
   ],
+  champsCaches: ['patient_id', 'rappel_le'],
   colonnes: ['reference_rdv', 'date_rdv', 'heure_rdv', 'patient_nom', 'type_acte', 'statut'],
   triDefaut: { colonne: 'reference_rdv', sens: 'desc' },
   indicateurs: [
@@ -294,11 +299,12 @@ const MODULE5: DefinitionModule = {
       libelle: 'Mode de règlement',
       type: 'select',
       court: true,
-      options: ['Espèces', 'MTN Mobile Money', 'Airtel Money', 'Orange Money', 'Wave', 'Prise en charge / Assurance'],
+      options: MODES_REGLEMENT,
     },
     { cle: 'statut', libelle: 'Statut', type: 'statut', ...oblig, options: ['Payée', 'En attente', 'Annulée'] },
     { cle: 'observations', libelle: 'Observations', type: 'textarea' },
   ],
+  champsCaches: ['patient_id'],
   colonnes: ['numero_recu', 'date_facture', 'patient_nom', 'montant_total', 'reste_a_payer', 'statut'],
   triDefaut: { colonne: 'numero_recu', sens: 'desc' },
   indicateurs: [
@@ -342,6 +348,22 @@ export function moduleParTable(table: string | undefined): DefinitionModule | un
 export function estTableModule(table: unknown): table is string {
   return typeof table === 'string' && TABLES_MODULES.includes(table);
 }
+
+/** Every table of records with the envelope, modules first then the payments and closes:
+ *  what backups, packages and the LAN snapshot carry. */
+export const DEFINITIONS_FICHES: readonly DefinitionModule[] = [...MODULES, ...ANNEXES];
+export const TABLES_FICHES: readonly string[] = DEFINITIONS_FICHES.map((m) => m.table);
+
+export function estTableFiches(table: unknown): table is string {
+  return typeof table === 'string' && TABLES_FICHES.includes(table);
+}
+
+/** A module or an annex table's definition. */
+export function definitionParTable(table: string | undefined): DefinitionModule | undefined {
+  return DEFINITIONS_FICHES.find((m) => m.table === table);
+}
+
+export { TABLES_ANNEXES };
 
 /** Default values of a new record, field by field in form order. */
 export function valeursParDefaut(module: DefinitionModule, maintenant: Date = new Date()): Fiche {

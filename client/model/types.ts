@@ -43,6 +43,9 @@ export interface DefinitionModule {
   documents: readonly { id: string; nom: string }[];
   /** Example records; date fields are filled with today's date when the examples are built. */
   exemples: readonly Fiche[];
+  /** Stored keys that no form shows (the patient link, the reminder instant): records carry
+   *  them through every exchange. */
+  champsCaches?: readonly string[];
 }
 
 export interface IdentiteApplication {

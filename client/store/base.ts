@@ -1,11 +1,18 @@
-// The page's one IndexedDB database: name, schema version 1, and every table with its
-// indexes, built from the catalogue. The connection is opened once per page and shared.
-import { openDB, type IDBPDatabase } from 'idb';
+// The page's one IndexedDB database: name, schema version, and every table with its indexes,
+// built from the catalogue. The connection is opened once per page and shared. Version 2 adds
+// the payments and cash closes; opening a version-1 database keeps every record and gives each
+// invoice that received money its one payment, on its date, for its amount received.
+import { openDB, type IDBPDatabase, type IDBPTransaction } from 'idb';
+import { ANNEXES, TABLE_PAIEMENTS } from '../model/annexes';
 import { IDENTITE, MODULES } from '../model/catalogue';
-import type { DefinitionModule } from '../model/types';
+import { instantIso } from '../model/dates';
+import { paiementImplicite } from '../model/paiements';
+import type { DefinitionModule, Fiche } from '../model/types';
 
 export const NOM_BASE = `korval_${IDENTITE.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
-export const VERSION_BASE = 1;
+export const VERSION_BASE = 2;
+
+const TABLE_FACTURES = 'facturation_medicale';
 
 /** Compound index of the journal: equal horodatage values keep their append order. */
 export const INDEX_ORDRE_JOURNAL = 'horodatage_seq';
@@ -23,7 +30,8 @@ export function indexDuModule(module: DefinitionModule): string[] {
   return resultat;
 }
 
-function creerTables(db: IDBPDatabase): void {
+/** The tables of version 1 (exported for the upgrade's test, which builds an old database). */
+export function creerTables(db: IDBPDatabase): void {
   const comptes = db.createObjectStore('comptes', { keyPath: 'id' });
   for (const i of ['identifiant', 'role', 'actif']) comptes.createIndex(i, i);
   db.createObjectStore('parametres', { keyPath: 'cle' });
@@ -33,10 +41,39 @@ function creerTables(db: IDBPDatabase): void {
   db.createObjectStore('meta', { keyPath: 'cle' });
   const formation = db.createObjectStore('formation', { keyPath: 'id' });
   for (const i of ['apprenant_id', 'module_id', 'etat']) formation.createIndex(i, i);
-  for (const module of MODULES) {
+  creerTablesFiches(db, MODULES);
+}
+
+function creerTablesFiches(db: IDBPDatabase, definitions: readonly DefinitionModule[]): void {
+  for (const module of definitions) {
     const table = db.createObjectStore(module.table, { keyPath: 'id' });
     for (const i of indexDuModule(module)) table.createIndex(i, i);
   }
+}
+
+/** One payment per invoice that received money, written as a first save would (version 1).
+ *  Its id follows from the invoice's, so two devices upgraded apart agree on it. */
+export function paiementsDeReprise(factures: readonly Fiche[], maintenant: Date): Fiche[] {
+  const instant = instantIso(maintenant);
+  const resultat: Fiche[] = [];
+  for (const facture of factures) {
+    const p = paiementImplicite(facture);
+    if (!p) continue;
+    resultat.push({
+      ...p,
+      op_uuid: `op-${String(p.id)}`,
+      version_enregistrement: 1,
+      cree_le: instant,
+      modifie_le: instant,
+    });
+  }
+  return resultat;
+}
+
+async function reprendreFactures(tx: IDBPTransaction<unknown, string[], 'versionchange'>): Promise<void> {
+  const factures = (await tx.objectStore(TABLE_FACTURES).getAll()) as Fiche[];
+  const paiements = tx.objectStore(TABLE_PAIEMENTS);
+  await Promise.all(paiementsDeReprise(factures, new Date()).map((p) => paiements.put(p)));
 }
 
 let ouverture: Promise<IDBPDatabase> | null = null;
@@ -45,8 +82,16 @@ let ouverture: Promise<IDBPDatabase> | null = null;
 export function ouvrirBase(): Promise<IDBPDatabase> {
   if (!ouverture) {
     const promesse = openDB(NOM_BASE, VERSION_BASE, {
-      upgrade(db, ancienneVersion) {
+      upgrade(db, ancienneVersion, _nouvelle, tx) {
         if (ancienneVersion < 1) creerTables(db);
+        if (ancienneVersion < 2) {
+          creerTablesFiches(db, ANNEXES);
+          // Requests of the upgrade transaction: the database opens once they are written.
+          if (ancienneVersion >= 1)
+            reprendreFactures(tx as unknown as IDBPTransaction<unknown, string[], 'versionchange'>).catch(() => {
+              /* a failed write aborts the upgrade: the database stays as it was */
+            });
+        }
       },
       terminated() {
         if (ouverture === promesse) ouverture = null;

@@ -4,7 +4,7 @@
 // dropped. Views of one mode and everything derived from them hang off the copy, so they go
 // with it. A read that was running while its table changed never stores what it saw.
 import type { IDBPDatabase } from 'idb';
-import { TABLES_MODULES } from '../model/catalogue';
+import { TABLES_FICHES } from '../model/catalogue';
 import type { Fiche } from '../model/types';
 import { ouvrirCanal } from '../platform/canal';
 import { ouvrirBase } from './base';
@@ -81,7 +81,7 @@ const generation = (table: string) => generations.get(table) ?? 0;
 
 // Every table named, not only those with a copy: a read already running must not store.
 function oublierLocalement(table?: string): void {
-  for (const t of table === undefined ? TABLES_MODULES : [table]) {
+  for (const t of table === undefined ? TABLES_FICHES : [table]) {
     generations.set(t, generation(t) + 1);
     copies.delete(t);
   }

@@ -37,7 +37,7 @@ describe('schéma', () => {
   it('tables techniques et leurs index', async () => {
     const db = await ouvrirBase();
     expect(db.name).toBe('korval_com_korval_santelia');
-    expect(db.version).toBe(1);
+    expect(db.version).toBe(2);
     const index = (t: string) => [...db.transaction(t).store.indexNames];
     expect(index('comptes').sort()).toEqual(['actif', 'identifiant', 'role']);
     expect(index('journal')).toEqual(expect.arrayContaining(['horodatage', 'action', 'cible']));

@@ -79,3 +79,4 @@ export {
   type SituationDemarrage,
 } from './deverrouillage';
 export { CLE_CORRESPONDANCE_DHIS2, lireCorrespondanceDhis2, ecrireCorrespondanceDhis2 } from './correspondanceDhis2';
+export { fusionnerPatients, type ResultatFusion } from './fusionPatients';

@@ -1,7 +1,8 @@
 // Writes that come from elsewhere: a restore replaces whole tables, received deletion markers
 // delete the records they name. Table by table: a failure stops where it is, what was written
 // stays, and no journal entry is added for it.
-import { MODULES, estTableModule } from '../model/catalogue';
+import { TABLE_PAIEMENTS } from '../model/annexes';
+import { DEFINITIONS_FICHES, estTableFiches, estTableModule } from '../model/catalogue';
 import { suivreEcriture } from './copiesTables';
 import { ajouterJournal } from './journal';
 import { ecrireStructure, structureSurDefauts } from './parametres';
@@ -39,7 +40,7 @@ export async function appliquerTombstones(liste: readonly unknown[], utilisateur
     if (typeof t !== 'object' || t === null) continue;
     const { table, id } = t as Partial<Tombstone>;
     const texteId = enTexte(id);
-    if (!estTableModule(table) || !texteId) continue;
+    if (!estTableFiches(table) || !texteId) continue;
     const ids = parTable.get(table) ?? [];
     ids.push(texteId);
     parTable.set(table, ids);
@@ -79,7 +80,7 @@ export interface ResultatRestauration {
  * journals a save or touches the tombstone list.
  */
 export async function ecrireFichesTelles(table: string, fiches: readonly Fiche[], vider = false): Promise<void> {
-  if (!estTableModule(table)) throw new Error(`Table inconnue : ${table}`);
+  if (!estTableFiches(table)) throw new Error(`Table inconnue : ${table}`);
   if (fiches.length === 0 && !vider) return;
   const db = await ouvrirBase();
   const tx = db.transaction(table, 'readwrite');
@@ -114,10 +115,17 @@ export async function restaurerTables(
   const source: Record<string, unknown> = typeof donnees === 'object' && donnees !== null ? donnees : {};
   let tablesRestaurees = 0;
   let lignesRestaurees = 0;
-  for (const module of MODULES) {
-    const lignes = source[module.table];
+  // A file written before payments existed brings invoices without them: the payments kept
+  // here would belong to other invoices, so they go, and each restored invoice counts by its
+  // own amount received.
+  const sansPaiements = Array.isArray(source.facturation_medicale) && !Array.isArray(source[TABLE_PAIEMENTS]);
+  for (const module of DEFINITIONS_FICHES) {
+    const lignes = sansPaiements && module.table === TABLE_PAIEMENTS ? [] : source[module.table];
     if (!Array.isArray(lignes)) continue;
     await ecrireFichesTelles(module.table, lignes as Fiche[], true);
+    // The counts name modules (journal details, the restore message): payments and closes
+    // come back with their invoices without counting as modules.
+    if (!estTableModule(module.table)) continue;
     tablesRestaurees++;
     lignesRestaurees += lignes.length;
   }

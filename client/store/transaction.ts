@@ -2,7 +2,7 @@
 // transaction that commits or rolls back as a whole, with the tombstone list read and written
 // inside it.
 import type { IDBPDatabase, IDBPTransaction } from 'idb';
-import { estTableModule } from '../model/catalogue';
+import { estTableFiches } from '../model/catalogue';
 import { ouvrirBase } from './base';
 import {
   CLE_INDEX_TOMBSTONES,
@@ -17,7 +17,7 @@ import type { Tombstone } from './types';
 export type Transaction = IDBPTransaction<unknown, string[], 'readwrite'>;
 
 export function exigerTableModule(table: string): void {
-  if (!estTableModule(table)) throw new Error(`Table inconnue : ${String(table)}`);
+  if (!estTableFiches(table)) throw new Error(`Table inconnue : ${String(table)}`);
 }
 
 export const enTexte = (v: unknown): string => (v === undefined || v === null ? '' : String(v));

@@ -43,6 +43,12 @@ export interface Structure {
   logoDataUrl?: string;
   signatureDataUrl?: string;
   cachetDataUrl?: string;
+  /** The owner's reminder texts (markers {patient}, {structure}, {date}, {heure}); absent:
+   *  the built-in texts. */
+  messageRappelRdv?: string;
+  messageRappelControle?: string;
+  /** The owner's WhatsApp number: the cash close summary goes there. */
+  telephoneProprietaire?: string;
 }
 
 export interface Tombstone {

@@ -88,6 +88,8 @@ describe('export', () => {
       'rendez_vous_cabinet',
       'stock_pharmacie',
       'facturation_medicale',
+      'paiements_factures',
+      'clotures_caisse',
     ]);
     expect(paquet.tables[P]!.map((f) => f.id)).toEqual(['ex-module1-2', 'ex-module1-3']);
     expect(paquet.tombstones).toHaveLength(1);

@@ -2,7 +2,7 @@
 // file, merged into another device record by record. Deletions first, then each module table
 // by the merge rule; records changed on both sides become pending conflicts. The whole
 // package is checked before the first write, so a refused file leaves the store as it was.
-import { IDENTITE, MODULES } from '../model/catalogue';
+import { DEFINITIONS_FICHES, IDENTITE } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import type { Fiche } from '../model/types';
 import { maintenant } from '../platform/horloge';
@@ -80,7 +80,7 @@ export function identifiantAppareil(): string {
 
 export async function construirePaquet(): Promise<PaquetSync> {
   const tables: Record<string, Fiche[]> = {};
-  for (const module of MODULES) {
+  for (const module of DEFINITIONS_FICHES) {
     tables[module.table] = (await lireFiches(module.table)).filter((f) => f.est_formation !== true);
   }
   return {
@@ -172,7 +172,7 @@ export async function importerPaquetSync(
     let misAJour = 0;
     const conflits: ConflitSync[] = [];
     const tables = (paquet.tables ?? {}) as Record<string, unknown>;
-    for (const module of MODULES) {
+    for (const module of DEFINITIONS_FICHES) {
       const recues = tables[module.table];
       if (!Array.isArray(recues)) continue;
       etape(`Fusion : ${module.nom}…`);

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { MODULES } from '../model/catalogue';
+import { MODULES, TABLES_FICHES } from '../model/catalogue';
 import { enregistrerFiche, chargerExemples, lireFiches, lireJournal, lireStructure, supprimerFiches } from '../store';
 import { ecrireStructure, STRUCTURE_DEFAUT } from '../store';
 import { baseVierge } from '../store/baseDeTest';
@@ -137,7 +137,7 @@ describe('restauration', () => {
     await peupler();
     const structure = { ...STRUCTURE_DEFAUT, nomOrganisme: 'Clinique du Fleuve (non enregistré)' };
     const contenu = await construireContenuSauvegarde(structure);
-    expect(Object.keys(contenu)).toEqual(['application', 'exporte_le', 'structure', ...MODULES.map((m) => m.table)]);
+    expect(Object.keys(contenu)).toEqual(['application', 'exporte_le', 'structure', ...TABLES_FICHES]);
     const avant = await photographierBase();
     const texte = await texteFichierSauvegarde(await chiffrerSauvegarde(contenu, PHRASE));
 

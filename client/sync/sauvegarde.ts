@@ -2,7 +2,7 @@
 // (PBKDF2-HMAC-SHA-256 key, AES-256-GCM payload, byte arrays written one value per line),
 // export through enregistrerFichier and restore through restaurerTables. A restore checks the
 // whole decrypted content before the first write, so a refused file changes nothing.
-import { IDENTITE, MODULES } from '../model/catalogue';
+import { DEFINITIONS_FICHES, IDENTITE } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { chiffrerAesGcm, dechiffrerAesGcm, deriverCleAes256, octetsAleatoires } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
@@ -184,7 +184,7 @@ export async function construireContenuSauvegarde(structure: Structure): Promise
     exporte_le: instantIso(maintenant()),
     structure,
   };
-  for (const module of MODULES) contenu[module.table] = await lireFiches(module.table);
+  for (const module of DEFINITIONS_FICHES) contenu[module.table] = await lireFiches(module.table);
   return contenu;
 }
 

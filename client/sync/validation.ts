@@ -2,7 +2,7 @@
 // a file that fails any of them leaves the store exactly as it was. Records must belong to a
 // module table and hold only that module's fields and the envelope's system fields (the
 // catalogue is fixed, so any other member means a foreign or damaged file).
-import { MODULES, moduleParTable } from '../model/catalogue';
+import { DEFINITIONS_FICHES, moduleParTable } from '../model/catalogue';
 import type { Fiche } from '../model/types';
 import { estObjetSimple } from './format';
 
@@ -18,7 +18,10 @@ export const CHAMPS_SYSTEME = [
 
 const SYSTEME = new Set<string>(CHAMPS_SYSTEME);
 const CHAMPS_CONNUS = new Map<string, Set<string>>(
-  MODULES.map((m) => [m.table, new Set([...SYSTEME, ...m.champs.map((c) => c.cle)])]),
+  DEFINITIONS_FICHES.map((m) => [
+    m.table,
+    new Set([...SYSTEME, ...m.champs.map((c) => c.cle), ...(m.champsCaches ?? [])]),
+  ]),
 );
 
 /** Why a table's array is refused, or null when every record is acceptable. */

@@ -12,7 +12,7 @@ import {
   supprimerFiches,
   type Fiche,
 } from '../store';
-import { estTableModule, moduleParTable } from '../model/catalogue';
+import { definitionParTable, estTableFiches } from '../model/catalogue';
 import { CHAMPS_SYSTEME } from '../sync';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
 import {
@@ -204,8 +204,12 @@ const DRAPEAUX = new Set<string>(['est_exemple', 'est_formation']);
 
 /** The record reduced to its table's known fields and plain values. */
 export function ficheConnue(table: string, record: Record<string, unknown>): Fiche {
-  const module = moduleParTable(table);
-  const connus = new Set<string>([...CHAMPS_SYSTEME, ...(module?.champs.map((c) => c.cle) ?? [])]);
+  const module = definitionParTable(table);
+  const connus = new Set<string>([
+    ...CHAMPS_SYSTEME,
+    ...(module?.champs.map((c) => c.cle) ?? []),
+    ...(module?.champsCaches ?? []),
+  ]);
   const fiche: Fiche = {};
   for (const [cle, valeur] of Object.entries(record)) {
     if (!connus.has(cle) || (valeur !== null && typeof valeur === 'object')) continue;
@@ -222,7 +226,7 @@ async function appliquerMutation(brut: unknown, dejaPeutEtre = false): Promise<b
   const utilisateur = typeof m.utilisateur === 'string' && m.utilisateur ? m.utilisateur : 'collab_wifi';
   const table = typeof m.table === 'string' ? m.table : '';
   // The host queues any table name; one the store does not have would fail the whole batch.
-  if (!estTableModule(table)) return false;
+  if (!estTableFiches(table)) return false;
   if (m.type === 'upsert' && typeof m.record === 'object' && m.record !== null) {
     await enregistrerFiche(table, ficheConnue(table, m.record as Record<string, unknown>), utilisateur, false);
     return true;

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { TABLES_MODULES } from '../model/catalogue';
+import { TABLES_FICHES } from '../model/catalogue';
 import { baseVierge } from '../store/baseDeTest';
 import {
   ecrireCompte,
@@ -47,7 +47,7 @@ describe('construireSnapshotWifi', () => {
       app_version: '1.2.1',
       identifiant_paquet: 'com.korval.santelia',
     });
-    expect(Object.keys(s.tables as object)).toEqual([...TABLES_MODULES]);
+    expect(Object.keys(s.tables as object)).toEqual([...TABLES_FICHES]);
     expect(ids(s)).toEqual(['a']);
     expect(s.comptes).toEqual([{ id: 'c', identifiant: 'x', sel_hex: 'aa', pin_hash_hex: 'bb', actif: true }]);
     expect(s.invitations).toEqual([

@@ -6,7 +6,7 @@
 // serialisation. The small parts (settings, accounts, invitations, markers) are read and
 // serialised every time. An unchanged snapshot is the very same string as the last one, and a
 // publication whose tables the host already holds leaves them out (construirePublicationWifi).
-import { IDENTITE, MODULES } from '../model/catalogue';
+import { DEFINITIONS_FICHES, IDENTITE } from '../model/catalogue';
 import {
   CLE_STRUCTURE,
   lireComptes,
@@ -76,7 +76,7 @@ export async function construirePublicationWifi(tablesConnues: readonly string[]
     avecExpirationMs((await lireInvitationsStockees()) ?? lireEtatEquipe().invitations),
   );
   const tables: string[] = [];
-  for (const m of MODULES) tables.push(`${JSON.stringify(m.table)}:${await texteDeTable(m.table)}`);
+  for (const m of DEFINITIONS_FICHES) tables.push(`${JSON.stringify(m.table)}:${await texteDeTable(m.table)}`);
   const tombstones = JSON.stringify(await lireTombstones());
   const entete =
     `{"app_nom":${JSON.stringify(IDENTITE.nom)},"app_version":${JSON.stringify(IDENTITE.version)},` +

@@ -1,7 +1,7 @@
 // Training records and training progress never leave the device: the LAN snapshot and the
 // synchronisation package carry only real records, and the dashboard never counts them.
 import { afterEach, expect, it } from 'vitest';
-import { MODULES, moduleParId } from '../model/catalogue';
+import { moduleParId, TABLES_FICHES } from '../model/catalogue';
 import { construirePaquet } from '../sync/paquet';
 import { construireSnapshotWifi, oublierSnapshot } from '../team/snapshot';
 import { enregistrerFiche, fermerBase, NOM_BASE } from '../store';
@@ -44,7 +44,7 @@ it.each([
 ])('%s : ni fiche d’entraînement ni progression de formation', async (_cas, construire) => {
   await remplir();
   const { tables, ...reste } = await construire();
-  expect(Object.keys(tables)).toEqual(MODULES.map((m) => m.table));
+  expect(Object.keys(tables)).toEqual([...TABLES_FICHES]);
   expect(
     Object.values(tables)
       .flat()

@@ -6,7 +6,7 @@
 //
 // An answer is adopted whole or not at all: a snapshot that cannot be read, or whose tables
 // are not what a snapshot holds, changes nothing on the device.
-import { MODULES, TABLES_MODULES } from '../../model/catalogue';
+import { MODULES, TABLES_FICHES } from '../../model/catalogue';
 import { instantIso } from '../../model/dates';
 import type { Fiche } from '../../model/types';
 import { uuid } from '../../platform/crypto';
@@ -171,7 +171,7 @@ export function structureDepuisHote(v: unknown): Structure | null {
 export function tablesDuSnapshot(v: unknown, precedentes: Tables | null): Tables | null {
   if (!estObjet(v)) return null;
   const tables: Tables = {};
-  for (const table of TABLES_MODULES) {
+  for (const table of TABLES_FICHES) {
     const brut = v[table] ?? [];
     if (!Array.isArray(brut) || !brut.every((f) => estObjet(f) && typeof f.id === 'string')) return null;
     const avant = precedentes?.[table];
@@ -381,7 +381,7 @@ export class ClientSecondaire {
         : tablesDuSnapshot(corps.tables, this.base);
     // Unchanged tables keep their arrays: then nothing is redrawn.
     const base = this.base;
-    const tables = lues && base && TABLES_MODULES.every((t) => lues[t] === base[t]) ? base : lues;
+    const tables = lues && base && TABLES_FICHES.every((t) => lues[t] === base[t]) ? base : lues;
     if (!compte || !structure || !tables) {
       this.changer({ enLigne: false, alerte: MSG_ILLISIBLE });
       return;

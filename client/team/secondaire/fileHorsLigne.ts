@@ -3,7 +3,7 @@
 // and read again before each use. A queue that cannot be read whole (damaged text, entries
 // written by another version of the application) is never thrown away: the text is kept aside
 // under its own key and the entries that can still be sent stay queued.
-import { TABLES_MODULES } from '../../model/catalogue';
+import { TABLES_FICHES } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
 import type { Stockage } from '../../platform/stockage';
 
@@ -23,7 +23,7 @@ export interface ChangementWifi {
 export type Tables = Record<string, Fiche[]>;
 
 const estObjet = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
-const tablesConnues = new Set<string>(TABLES_MODULES);
+const tablesConnues = new Set<string>(TABLES_FICHES);
 
 /** The entry in its current form, or null when it cannot be sent as it is. */
 export function changementValide(v: unknown): ChangementWifi | null {

@@ -1,6 +1,6 @@
 // What the conflict window shows for one conflict: its heading, its module line and one row
 // per business member of either version, system fields left out.
-import { moduleParTable, champParCle } from '../../model/catalogue';
+import { champParCle, definitionParTable } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
 import { CHAMPS_SYSTEME, type ConflitSync } from '../../sync';
 
@@ -16,7 +16,7 @@ const SYSTEME = new Set<string>(CHAMPS_SYSTEME);
 
 export const titreConflits = (n: number): string => `Conflit de synchronisation (${n} restant${n > 1 ? 's' : ''})`;
 
-export const nomModuleDeTable = (table: string): string => moduleParTable(table)?.nom ?? table;
+export const nomModuleDeTable = (table: string): string => definitionParTable(table)?.nom ?? table;
 
 export const badgeSource = (source: ConflitSync['source']): string =>
   source === 'wifi' ? 'Conflit Wi-Fi (HTTP 409)' : 'Conflit paquet local (.json)';
@@ -35,7 +35,7 @@ function texte(fiche: Fiche, cle: string): string {
 
 /** Rows in order of first appearance: the local members, then the distant ones it lacks. */
 export function lignesComparaison(conflit: ConflitSync): LigneComparaison[] {
-  const module = moduleParTable(conflit.table);
+  const module = definitionParTable(conflit.table);
   const cles: string[] = [];
   const vues = new Set<string>();
   for (const cle of [...Object.keys(conflit.local ?? {}), ...Object.keys(conflit.distant ?? {})]) {

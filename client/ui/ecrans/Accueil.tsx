@@ -7,6 +7,7 @@ import { choisirDepot, libelleRole } from '../../store';
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import type { Compteurs } from '../coquille/Coquille';
+import { CarteJournee } from '../journee/CarteJournee';
 
 export function totalFiches(compteurs: Compteurs): number {
   return MODULES.reduce((somme, m) => somme + (compteurs[m.id] ?? 0), 0);
@@ -94,6 +95,8 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
           </div>
         )}
       </div>
+
+      <CarteJournee compteurs={compteurs} />
 
       <h3 class="korval-titre-section">Accès rapide aux cinq modules</h3>
       <div class="korval-acces-rapide">

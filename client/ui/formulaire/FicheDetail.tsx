@@ -15,6 +15,8 @@ export interface ProprietesFiche {
   onSupprimer(): void;
   /** "WhatsApp", the sheet orientation, "Aperçu", "Imprimer", "Exporter PDF". */
   actionsDocuments?: ComponentChildren;
+  /** What a module adds under the fields (an invoice's payments, a patient's merge). */
+  complements?: ComponentChildren;
 }
 
 export function enTeteFiche(module: DefinitionModule, fiche: Fiche): string {
@@ -49,6 +51,7 @@ export function FicheDetail({
   onModifier,
   onSupprimer,
   actionsDocuments,
+  complements,
 }: ProprietesFiche) {
   const statut = fiche.statut;
   return (
@@ -80,6 +83,7 @@ export function FicheDetail({
           );
         })}
       </dl>
+      {complements}
       <div class="korval-fiche-actions">
         {peutSupprimer && (
           <button type="button" class="korval-bouton destructif" onClick={onSupprimer}>

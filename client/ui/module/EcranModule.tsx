@@ -14,6 +14,8 @@ import { useDocumentsModule, type ApercuDocument } from '../documents/useDocumen
 import { CreationRapide } from '../formulaire/CreationRapide';
 import { FicheDetail } from '../formulaire/FicheDetail';
 import { DialogueQuitter, DialogueSuppression } from './DialoguesModule';
+import { ComplementsFiche } from './ComplementsFiche';
+import { DialogueDoublons } from './DialoguesPatient';
 import { retourConsomme } from './etatEcran';
 import { FeuilleActions } from './FeuilleActions';
 import { titreFiche } from './listeModule';
@@ -54,6 +56,7 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
     envoyer,
     charger: liste.charger,
     apresChangement: ctx.rafraichirCompteurs,
+    paysCode: ctx.structure?.paysCode,
   });
   const documents = useDocumentsModule({
     module,
@@ -219,6 +222,19 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
             peutSupprimer={peutSupprimer}
             onModifier={() => ouvrirEdition(courante)}
             onSupprimer={() => demanderSuppression([String(courante.id)], `cette fiche (${module.objetCentral})`)}
+            complements={
+              <ComplementsFiche
+                module={module}
+                fiche={courante}
+                toutes={liste.toutes ?? []}
+                message={(texte) => envoyer({ type: 'message', texte })}
+                apresChangement={async () => {
+                  await liste.charger();
+                  ctx.rafraichirCompteurs();
+                }}
+                quitter={() => envoyer({ type: 'revenirListe' })}
+              />
+            }
             actionsDocuments={
               <ActionsFicheDocuments
                 fiche={courante}
@@ -273,6 +289,20 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
           devise={devise}
           creer={formulaire.creerRapide}
           onFermer={() => envoyer({ type: 'fermer', couche: 'rapide' })}
+        />
+      )}
+
+      {formulaire.doublons && (
+        <DialogueDoublons
+          doublons={formulaire.doublons}
+          enCours={formulaire.enCours}
+          onRevenir={formulaire.fermerDoublons}
+          onOuvrir={(fiche) => {
+            formulaire.fermerDoublons();
+            envoyer({ type: 'revenirListe' });
+            envoyer({ type: 'ouvrirFiche', fiche });
+          }}
+          onEnregistrer={() => void formulaire.enregistrer(true)}
         />
       )}
 

@@ -8,6 +8,7 @@ import type { DepotFiches } from '../../store';
 import { effacerBrouillon, ecrireBrouillon, fusionnerBrouillon, lireBrouillon } from '../formulaire/brouillon';
 import { verifierFormulaire } from '../formulaire/verification';
 import type { EtatEcran } from './etatEcran';
+import { doublonsProbables, lierPatient, TABLE_PATIENTS } from '../../model/patients';
 import { titreFiche } from './listeModule';
 import type { Envoyer } from './useEtatEcran';
 
@@ -28,6 +29,8 @@ export interface ParametresFormulaire {
   charger(): Promise<unknown>;
   /** After every change that went through (the dashboard's counts). */
   apresChangement(): void;
+  /** The structure's country: phone numbers compare in international form. */
+  paysCode?: string;
 }
 
 export interface FormulaireModule {
@@ -40,8 +43,12 @@ export interface FormulaireModule {
   ouvrirNouveau(): boolean;
   ouvrirEdition(fiche: Fiche): boolean;
   changerChamp(cle: string, valeur: unknown): void;
-  /** Saves the form; true when the form may close. */
-  enregistrer(): Promise<boolean>;
+  /** Saves the form; true when the form may close. `malgreDoublons` saves a new patient even
+   *  when probable duplicates were shown. */
+  enregistrer(malgreDoublons?: boolean): Promise<boolean>;
+  /** Probable duplicates of the new patient being saved, shown before it is written. */
+  doublons: Fiche[] | null;
+  fermerDoublons(): void;
   /** Saves the quick-creation values; null on success, else the message to show. */
   creerRapide(valeurs: Fiche): Promise<string | null>;
 }
@@ -51,6 +58,9 @@ export function useFormulaireModule(p: ParametresFormulaire): FormulaireModule {
   const [valeurs, setValeurs] = useState<Fiche>({});
   const [erreurs, setErreurs] = useState<Record<string, string>>({});
   const [enCours, setEnCours] = useState(false);
+  const [doublons, setDoublons] = useState<Fiche[] | null>(null);
+  const lieAuPatient = module.champs.some((c) => c.reference === TABLE_PATIENTS);
+  const patients = async () => (await depot.lire(TABLE_PATIENTS, formation)).vue.fiches;
   const edition = () => p.etatRef.current.edition;
 
   const changerChamp = (cle: string, v: unknown) => {
@@ -73,6 +83,8 @@ export function useFormulaireModule(p: ParametresFormulaire): FormulaireModule {
     valeurs,
     erreurs,
     enCours,
+    doublons,
+    fermerDoublons: () => setDoublons(null),
     setEnCours,
     changerChamp,
     ouvrirNouveau() {
@@ -94,6 +106,7 @@ export function useFormulaireModule(p: ParametresFormulaire): FormulaireModule {
       }
       const v: Fiche = {};
       for (const champ of module.champs) v[champ.cle] = fiche[champ.cle] ?? '';
+      for (const cle of module.champsCaches ?? []) if (fiche[cle] !== undefined) v[cle] = fiche[cle];
       v.id = String(fiche.id ?? '');
       const version = fiche.version_enregistrement;
       setValeurs(v);
@@ -104,7 +117,7 @@ export function useFormulaireModule(p: ParametresFormulaire): FormulaireModule {
       });
       return true;
     },
-    async enregistrer() {
+    async enregistrer(malgreDoublons = false) {
       if (!p.peutEcrire) {
         envoyer({ type: 'message', texte: 'Rôle Lecteur : enregistrement refusé (lecture seule).' });
         return false;
@@ -118,10 +131,21 @@ export function useFormulaireModule(p: ParametresFormulaire): FormulaireModule {
         envoyer({ type: 'fermer', couche: 'quitter' });
         return false;
       }
-      const fiche: Fiche = { ...calculees, est_exemple: false };
+      let fiche: Fiche = { ...calculees, est_exemple: false };
       if (ed) fiche.id = ed.id;
       else delete fiche.id;
       setEnCours(true);
+      if (module.table === TABLE_PATIENTS && !ed && !malgreDoublons) {
+        const trouves = doublonsProbables(fiche, await patients(), p.paysCode);
+        if (trouves.length) {
+          setEnCours(false);
+          envoyer({ type: 'fermer', couche: 'quitter' });
+          setDoublons(trouves);
+          return false;
+        }
+      }
+      setDoublons(null);
+      if (lieAuPatient) fiche = lierPatient(fiche, await patients());
       const r = await depot.enregistrer(module.table, fiche, utilisateur, formation, ed?.baseVersion);
       setEnCours(false);
       if (!r.ok) {
@@ -149,6 +173,8 @@ export function useFormulaireModule(p: ParametresFormulaire): FormulaireModule {
       const cible = champ && moduleParTable(champ.reference);
       if (!champ || !cible) return 'Création rapide refusée.';
       const r = await depot.enregistrer(cible.table, valeursRapides, utilisateur, formation);
+      // The quick-created patient is the one meant, even if another bears the same name.
+      if (r.ok && r.fiche?.id && lieAuPatient) setValeurs((v) => ({ ...v, patient_id: r.fiche!.id }));
       if (!r.ok) return r.message || 'Création rapide refusée.';
       const titre = titreFiche(r.fiche ?? valeursRapides);
       await p.charger();

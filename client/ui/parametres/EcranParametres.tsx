@@ -10,6 +10,7 @@ import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDe
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
+import { CarteRappels } from './CarteRappels';
 import { CarteOrientation } from '../documents/CarteOrientation';
 import { CarteDhis2 } from './CarteDhis2';
 import {
@@ -216,6 +217,8 @@ export function EcranParametres() {
           </button>
         </div>
       </form>
+
+      <CarteRappels structure={structure} enregistrer={enregistrer} />
 
       <div
         id="param-visuels"
