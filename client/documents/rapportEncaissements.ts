@@ -1,9 +1,10 @@
-// Where the monthly report finds the money received. Today an invoice carries one amount
-// received, its mode and its date; when payments become records of their own (each partial
-// payment dated and with its mode) only this function changes: the report groups whatever it
-// yields by mode and keeps the entries dated in the month.
+// Where the monthly report finds the money received: the payments of the month, each on the
+// day it was received and in its own mode (a partial payment a month later counts in that
+// month). An invoice without payment records counts as one payment of its amount received on
+// its own date; payments of cancelled invoices are left out.
 import type { Fiche } from '../model/types';
 import { versNombre } from '../model/nombres';
+import { paiementsEffectifs, STATUT_ANNULEE } from '../model/paiements';
 
 export interface Encaissement {
   /** "JJ/MM/AAAA" */
@@ -13,12 +14,14 @@ export interface Encaissement {
   montant: number;
 }
 
-/** The amount received of one invoice, or null for a cancelled invoice (nothing received). */
-export function encaissementDeFacture(facture: Fiche): Encaissement | null {
-  if (facture.statut === 'Annulée') return null;
-  return {
-    date: String(facture.date_facture ?? ''),
-    mode: String(facture.mode_reglement ?? '').trim(),
-    montant: versNombre(facture.montant_verse),
-  };
+/** Every amount received, with its date and mode, cancelled invoices left out. */
+export function encaissements(factures: readonly Fiche[], paiements: readonly Fiche[]): Encaissement[] {
+  const annulees = new Set(factures.filter((f) => f.statut === STATUT_ANNULEE).map((f) => String(f.id)));
+  return paiementsEffectifs(factures, paiements)
+    .filter((p) => !annulees.has(String(p.facture_id ?? '')))
+    .map((p) => ({
+      date: String(p.date_paiement ?? ''),
+      mode: String(p.mode ?? '').trim(),
+      montant: versNombre(p.montant),
+    }));
 }

@@ -2,6 +2,7 @@
 // the store, keeping the DHIS2 mapping, and delivering the PDF, the CSV and the DHIS2 file
 // through enregistrerFichier. Every operation answers a result with the message to show.
 import { MODULES } from '../model/catalogue';
+import { TABLE_PAIEMENTS } from '../model/annexes';
 import {
   ajouterJournal,
   depotPrincipal,
@@ -30,7 +31,9 @@ export type LectureDonnees = { ok: true; donnees: DonneesRapport } | { ok: false
 
 /** Non-training records of the five tables (the store leaves deleted ones out already). */
 export async function lireDonneesRapport(depot: DepotFiches = depotPrincipal): Promise<LectureDonnees> {
-  const lectures = await Promise.all(MODULES.map((m) => depot.lire(m.table, false)));
+  const lectures = await Promise.all(
+    [...MODULES.map((m) => m.table), TABLE_PAIEMENTS].map((t) => depot.lire(t, false)),
+  );
   const echec = lectures.find((l) => !l.ok);
   if (echec) return { ok: false, message: `Lecture des fiches impossible : ${echec.message ?? 'erreur inconnue'}` };
   let supprimes: DonneesRapport['supprimes'] = [];
@@ -39,7 +42,7 @@ export async function lireDonneesRapport(depot: DepotFiches = depotPrincipal): P
   } catch {
     // Deleted records are gone from their tables; the markers only guard against stragglers.
   }
-  const [patients, consultations, rendezVous, stock, factures] = lectures.map((l) => l.vue.fiches);
+  const [patients, consultations, rendezVous, stock, factures, paiements] = lectures.map((l) => l.vue.fiches);
   return {
     ok: true,
     donnees: {
@@ -48,6 +51,7 @@ export async function lireDonneesRapport(depot: DepotFiches = depotPrincipal): P
       rendezVous: rendezVous!,
       stock: stock!,
       factures: factures!,
+      paiements: paiements!,
       supprimes,
     },
   };

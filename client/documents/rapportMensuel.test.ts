@@ -59,14 +59,35 @@ describe('rapport mensuel de la clinique de référence', () => {
   });
 
   it('encaissements par mode sans facture annulée, fiche de formation ni autre mois', () => {
+    // An invoice without payment records counts as one payment on its date; no mode means cash.
     expect(decembre().encaissements).toEqual({
       modes: [
-        { mode: 'Espèces', montant: 45000, nombre: 1 },
+        { mode: 'Espèces', montant: 50000, nombre: 2 },
         { mode: 'MTN Mobile Money', montant: 20000, nombre: 1 },
-        { mode: 'Non précisé', montant: 5000, nombre: 1 },
       ],
       total: 70000,
     });
+  });
+
+  it('compte chaque paiement le jour où il est reçu, un paiement partiel le mois suivant compris', () => {
+    const paiement = (id: string, facture_id: string, date_paiement: string, montant: number, mode: string) => ({
+      id,
+      facture_id,
+      date_paiement,
+      montant,
+      mode,
+    });
+    const paiements: Fiche[] = [
+      paiement('p1', 'f2', '03/12/2026', 20000, 'MTN Mobile Money'),
+      paiement('p2', 'f2', '04/01/2027', 10000, 'Wave'),
+      paiement('p3', 'f3', '04/12/2026', 10000, 'Espèces'), // cancelled invoice
+      { ...paiement('p4', 'f1', '02/12/2026', 45000, 'Espèces'), est_formation: true },
+    ];
+    const clinique = { ...CLINIQUE, paiements };
+    const janvier = calculerRapportMensuel(clinique, { annee: 2027, mois: 1 }, '31/01/2027');
+    expect(janvier.encaissements).toEqual({ modes: [{ mode: 'Wave', montant: 10000, nombre: 1 }], total: 10000 });
+    // f1's only payment is a training record: it counts as its implied payment, once.
+    expect(calculerRapportMensuel(clinique, DECEMBRE, AUJOURDHUI).encaissements.total).toBe(70000);
   });
 
   it('stock en alerte par la règle du catalogue et péremptions à 90 jours de la fin du mois', () => {

@@ -7,8 +7,9 @@
 import { moduleParId } from '../model/catalogue';
 import { versNombre } from '../model/nombres';
 import type { Fiche } from '../model/types';
-import { encaissementDeFacture } from './rapportEncaissements';
+import { encaissements } from './rapportEncaissements';
 import type { Mois } from './rapportPeriode';
+import { TABLE_PAIEMENTS } from '../model/annexes';
 
 export { libelleMois, nomMois, periodeDhis2, type Mois } from './rapportPeriode';
 
@@ -18,6 +19,8 @@ export interface DonneesRapport {
   rendezVous: readonly Fiche[];
   stock: readonly Fiche[];
   factures: readonly Fiche[];
+  /** Payment records; an invoice with none counts as one payment of its amount received. */
+  paiements?: readonly Fiche[];
   /** Deletion markers: a record named here is left out even if a copy of it is still around. */
   supprimes?: readonly { table: string; id: string }[];
 }
@@ -238,17 +241,18 @@ export function* etapesRapportMensuel(
   }
 
   const modes = new Map<string, { montant: number; nombre: number }>();
-  for (const f of factures) {
-    const e = encaissementDeFacture(f);
-    if (e && dansMois(jourDeDate(e.date))) {
+  const paiements = (donnees.paiements ?? []).filter(garder(TABLE_PAIEMENTS));
+  for (const e of encaissements(factures, paiements)) {
+    if (dansMois(jourDeDate(e.date))) {
       const mode = e.mode || MODE_NON_PRECISE;
       const m = modes.get(mode) ?? { montant: 0, nombre: 0 };
       m.montant += e.montant;
       m.nombre++;
       modes.set(mode, m);
     }
-    if (++faits % TRANCHE === 0) yield { faits, total };
   }
+  faits += factures.length;
+  yield { faits, total };
 
   const limite = fin + JOURS_PEREMPTION;
   const alerte: ArticleStock[] = [];

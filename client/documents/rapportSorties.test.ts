@@ -46,7 +46,7 @@ describe('rapport mensuel en fichiers', () => {
     expect(texte).toMatch(/Nouveaux patients \(première consultation\)\s+3/);
     expect(texte).toMatch(/1\s+Paludisme simple\s+3/);
     expect(texte).toMatch(/Manqués\s+3/);
-    expect(texte).toMatch(/Espèces\s+1\s+45\s000 FCFA/);
+    expect(texte).toMatch(/Espèces\s+2\s+50\s000 FCFA/);
     expect(texte).toMatch(/Total\s+3\s+70\s000 FCFA/);
     expect(texte).toContain('état du stock au 10/01/2027');
     expect(texte).toMatch(/Artéméther-Luméfantrine \(périmé\)\s+4\s+31\/12\/2026/);
@@ -63,7 +63,7 @@ describe('rapport mensuel en fichiers', () => {
     expect(lignes[0]).toBe("Rapport mensuel d'activité — décembre 2026");
     expect(lignes).toContain("Tranche d'âge;Féminin;Masculin;Non précisé;Total");
     expect(lignes).toContain('1–4 ans;1;0;0;1');
-    expect(lignes).toContain('Espèces;1;45000');
+    expect(lignes).toContain('Espèces;2;50000');
     expect(lignes).toContain('Total;3;70000');
     expect(lignes).toContain('Articles en alerte stock (état du stock au 10/01/2027)');
   });
