@@ -9,6 +9,7 @@ export {
   lireFiches,
   lireVue,
   oublierCopieTable,
+  surModificationTables,
   vueEnCache,
   type VueTable,
 } from './copiesTables';
@@ -78,3 +79,10 @@ export {
   type ResultatDeverrouillage,
   type SituationDemarrage,
 } from './deverrouillage';
+export { commencerOperation, operationEnCours, pendantOperation } from './occupation';
+export {
+  CLE_CLES_SAUVEGARDE,
+  CLE_ETAT_SAUVEGARDES,
+  lireMeta,
+  ecrireMeta,
+} from './sauvegardesAuto';

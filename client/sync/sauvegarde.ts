@@ -13,6 +13,7 @@ import {
   enMegaOctets,
   estObjetSimple,
   extraireTableauOctets,
+  jsonCompactParMembre,
   octetsDepuisTableau,
   octetsTableauIndente,
   TAILLE_MAX_FICHIER,
@@ -21,13 +22,16 @@ import {
 import { livrerFichier } from './livraison';
 import { defautDesFiches } from './validation';
 
-export const ITERATIONS_SAUVEGARDE = 600000;
-export const LONGUEUR_MIN_PHRASE = 6;
+import {
+  ITERATIONS_SAUVEGARDE,
+  LONGUEUR_MIN_PHRASE,
+  MSG_ECHEC_SAUVEGARDE,
+  MSG_PHRASE_COURTE,
+  MSG_PHRASE_COURTE_FONCTION,
+  MSG_SAUVEGARDE_INVALIDE,
+} from './constantesSauvegarde';
 
-export const MSG_PHRASE_COURTE_FONCTION = 'La phrase de sauvegarde doit contenir au moins 6 caractères.';
-export const MSG_PHRASE_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';
-export const MSG_SAUVEGARDE_INVALIDE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
-export const MSG_ECHEC_SAUVEGARDE = 'Échec de la sauvegarde.';
+export * from './constantesSauvegarde';
 
 export interface FichierSauvegarde {
   version: number;
@@ -63,19 +67,6 @@ const encodeur = new TextEncoder();
 /** "snt-sauvegarde-{ms}.korval.json". */
 export const nomFichierSauvegarde = (ms: number): string =>
   `${IDENTITE.prefixeProduit.toLowerCase()}-sauvegarde-${ms}.korval.json`;
-
-/** JSON.stringify(valeur) of an object, one member at a time with a pause after each, so
- *  that twenty thousand records are not written in one uninterrupted task. */
-async function jsonCompactParMembre(valeur: unknown): Promise<string> {
-  if (!estObjetSimple(valeur)) return JSON.stringify(valeur);
-  const morceaux: string[] = [];
-  for (const [cle, v] of Object.entries(valeur)) {
-    if (v === undefined || typeof v === 'function') continue;
-    morceaux.push(`${JSON.stringify(cle)}:${JSON.stringify(v)}`);
-    await cederLaMain();
-  }
-  return `{${morceaux.join(',')}}`;
-}
 
 /**
  * Encrypts the content written as compact JSON under a key derived from the phrase. Rejects
