@@ -95,7 +95,8 @@ export async function aesGcmAvecEntete(
   const s = subtil();
   const k = await s.importKey('raw', tampon(cle), 'AES-GCM', false, [sens === 'chiffrer' ? 'encrypt' : 'decrypt']);
   const params = { name: 'AES-GCM', iv: tampon(iv), additionalData: tampon(entete), tagLength: 128 };
-  const sortie = sens === 'chiffrer' ? await s.encrypt(params, k, tampon(donnees)) : await s.decrypt(params, k, tampon(donnees));
+  const sortie =
+    sens === 'chiffrer' ? await s.encrypt(params, k, tampon(donnees)) : await s.decrypt(params, k, tampon(donnees));
   return new Uint8Array(sortie);
 }
 

@@ -80,9 +80,4 @@ export {
   type SituationDemarrage,
 } from './deverrouillage';
 export { commencerOperation, operationEnCours, pendantOperation } from './occupation';
-export {
-  CLE_CLES_SAUVEGARDE,
-  CLE_ETAT_SAUVEGARDES,
-  lireMeta,
-  ecrireMeta,
-} from './sauvegardesAuto';
+export { CLE_CLES_SAUVEGARDE, CLE_ETAT_SAUVEGARDES, lireMeta, ecrireMeta } from './sauvegardesAuto';

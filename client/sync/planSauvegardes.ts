@@ -28,6 +28,8 @@ export interface EtatSauvegardes {
   dernierJourDemarrage: string | null;
   /** Names of the automatic files this installation wrote: only these are ever deleted. */
   fichiersEcrits: string[];
+  /** Those of them that were read back and decrypted after writing. */
+  fichiersVerifies: string[];
   /** Root of the removable drive chosen as second place, or null. */
   secondLieu: string | null;
 }
@@ -39,6 +41,7 @@ export const ETAT_INITIAL: EtatSauvegardes = {
   derniereTentative: null,
   dernierJourDemarrage: null,
   fichiersEcrits: [],
+  fichiersVerifies: [],
   secondLieu: null,
 };
 
