@@ -56,6 +56,12 @@ const minuit = (ms: number): number => {
   return new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
 };
 
+/** Midnight (local) of the Monday of the week of `ms`. */
+const lundi = (ms: number): number => {
+  const d = new Date(ms);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate() - ((d.getDay() + 6) % 7)).getTime();
+};
+
 /** True when changes were made after the last checked backup. */
 export const modificationsEnAttente = (e: EtatSauvegardes): boolean =>
   e.derniereModification !== null && (e.derniereVerifiee === null || e.derniereModification > e.derniereVerifiee);
@@ -114,8 +120,8 @@ export interface FichierAuto {
 
 /**
  * The files to delete in one place: of the files given (this installation's automatic files
- * only), the newest of each of the last 7 days that have one is kept, then the newest of each
- * of the 4 seven-day weeks before the oldest of those days; every other one goes.
+ * only), the newest of each of the last 7 days that have one is kept, then, among older files,
+ * the newest of each of the 4 latest calendar weeks that have one; every other one goes.
  */
 export function fichiersASupprimer(fichiers: readonly FichierAuto[]): string[] {
   const tries = [...fichiers].sort((a, b) => b.ms - a.ms || (a.nom < b.nom ? 1 : -1));
@@ -129,14 +135,17 @@ export function fichiersASupprimer(fichiers: readonly FichierAuto[]): string[] {
     gardes.add(f.nom);
   }
   if (jours.length === JOURS_GARDES) {
+    // Calendar weeks (Monday to Sunday), not weeks counted back from a moving day: a sliding
+    // window would lose, day after day, the file it kept for a week.
     const plusAncien = jours[jours.length - 1]!;
-    for (let k = 1; k <= SEMAINES_GARDEES; k++) {
-      // Seven calendar days, counted by dates so that a daylight-saving change moves nothing.
-      const d = new Date(plusAncien);
-      const fin = new Date(d.getFullYear(), d.getMonth(), d.getDate() - 7 * (k - 1)).getTime();
-      const debut = new Date(d.getFullYear(), d.getMonth(), d.getDate() - 7 * k).getTime();
-      const dans = tries.find((f) => f.ms >= debut && f.ms < fin);
-      if (dans) gardes.add(dans.nom);
+    const semaines: number[] = [];
+    for (const f of tries) {
+      if (f.ms >= plusAncien) continue;
+      const s = lundi(f.ms);
+      if (semaines.includes(s)) continue;
+      if (semaines.length === SEMAINES_GARDEES) break;
+      semaines.push(s);
+      gardes.add(f.nom);
     }
   }
   return tries.filter((f) => !gardes.has(f.nom)).map((f) => f.nom);

@@ -3,7 +3,12 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { enregistrerFiche, lireFiches, STRUCTURE_DEFAUT } from '../store';
 import { baseVierge } from '../store/baseDeTest';
 import { photographierBase } from './outilsDeTest';
-import { construireContenuSauvegarde, lireSauvegarde, MSG_SAUVEGARDE_INVALIDE, restaurerSauvegarde } from './sauvegarde';
+import {
+  construireContenuSauvegarde,
+  lireSauvegarde,
+  MSG_SAUVEGARDE_INVALIDE,
+  restaurerSauvegarde,
+} from './sauvegarde';
 import {
   changerPhraseCles,
   creerClesSauvegarde,
