@@ -259,7 +259,7 @@ export async function lireSauvegarde(
   const refus = { ok: false as const, message: MSG_SAUVEGARDE_INVALIDE };
   if (typeof texte !== 'string' || texte.length > TAILLE_MAX_FICHIER) return refus;
   let contenu: unknown;
-  let scellee = false;
+  let scellee: boolean;
   try {
     etape('Lecture du fichier…');
     await cederLaMain();

@@ -63,7 +63,7 @@ export type ResultatSauvegardeAuto = { ok: boolean; message: string; remarques: 
 
 export interface DependancesSauvegardes {
   dossiers: DossiersSauvegarde;
-  structure: () => Structure;
+  structure: () => Structure | Promise<Structure>;
   repeter?: Repeter;
 }
 
@@ -140,7 +140,7 @@ export function creerSauvegardesAuto(d: DependancesSauvegardes) {
     let resultat: ResultatSauvegardeAuto;
     try {
       etape('Lecture des fiches…');
-      const contenu = await construireContenuSauvegarde(d.structure());
+      const contenu = await construireContenuSauvegarde(await d.structure());
       const { octets, temoin } = await scellerSauvegarde(contenu, cles, debut, etape);
       const base64 = await octetsEnBase64(octets);
       const nom = nomFichierAuto(debut.getTime(), cles.cle_id);

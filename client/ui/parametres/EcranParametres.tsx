@@ -9,6 +9,7 @@ import { enMegaOctets, lireFichierTexte, TAILLE_MAX_FICHIER } from '../../sync';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDefaut } from '../affichage/preferences';
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
+import { CarteSauvegardesAuto } from '../sauvegardes/CarteSauvegardesAuto';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
 import { CarteOrientation } from '../documents/CarteOrientation';
 import {
@@ -351,6 +352,7 @@ export function EcranParametres() {
         </div>
       </div>
 
+      <CarteSauvegardesAuto />
       {sauvegarde && (
         <DialogueSauvegarde
           etat={sauvegarde}
