@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(CommandesSauvegardes, EcritRelitListeEtSupprimeDansLesDeuxLieux) {
-  for (const std::string lieu : {std::string(), cle()}) {
+  for (const std::string &lieu : {std::string(), cle()}) {
     auto ecrit = appel("ecrire_sauvegarde_auto", {{"lieu", lieu}, {"nomFichier", NOM}, {"contenuBase64", "QUJD"}});
     ASSERT_TRUE(ecrit.ok) << ecrit.erreur;
     EXPECT_EQ(fs::path(*ecrit.valeur).parent_path().filename(), DOSSIER_SAUVEGARDES_AUTO);
@@ -51,7 +51,7 @@ TEST_F(CommandesSauvegardes, EcritRelitListeEtSupprimeDansLesDeuxLieux) {
 TEST_F(CommandesSauvegardes, ListeLesSupportsEtRefuseUnLieuQuiNEnEstPasUn) {
   EXPECT_EQ(json::parse(*appel("lister_supports_amovibles", json::object()).valeur),
             json::parse(R"([{"chemin":")" + cle() + R"(","nom":"CLE_USB"}])"));
-  for (const std::string lieu : {(racine / "docs").string(), std::string("/tmp"), cle() + "/..", cle() + "/x"}) {
+  for (const std::string &lieu : {(racine / "docs").string(), std::string("/tmp"), cle() + "/..", cle() + "/x"}) {
     auto r = appel("ecrire_sauvegarde_auto", {{"lieu", lieu}, {"nomFichier", NOM}, {"contenuBase64", "QUJD"}});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erreur, "Support amovible absent : " + lieu);

@@ -1,7 +1,7 @@
 // The settings card of the automatic sealed backups (owner only, desktop only): the backup
 // phrase set once (or changed), the second place on a removable drive, "Sauvegarder
 // maintenant" with its progress, and the list of the files of each place.
-import { useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import type { SupportAmovible } from '../../platform/dossiersSauvegarde';
 import { maintenant } from '../../platform/horloge';
 import {
@@ -34,8 +34,9 @@ export function CarteSauvegardesAuto() {
   const [fichiers, setFichiers] = useState<SauvegardeListee[]>([]);
   const [remarquesListe, setRemarquesListe] = useState<string[]>([]);
 
-  const actualiser = async () => {
-    if (!vue.disponible) return;
+  const disponible = vue.disponible;
+  const actualiser = useCallback(async () => {
+    if (!disponible) return;
     try {
       setSupports(await sauvegardesAuto.supports());
     } catch {
@@ -44,11 +45,11 @@ export function CarteSauvegardesAuto() {
     const l = await sauvegardesAuto.lister();
     setFichiers(l.fichiers);
     setRemarquesListe(l.remarques);
-  };
+  }, [disponible]);
   // The list follows each attempt and each change of place.
   useEffect(() => {
     void actualiser();
-  }, [vue.disponible, vue.etat.derniereTentative?.ms, vue.etat.secondLieu]);
+  }, [actualiser, vue.etat.derniereTentative?.ms, vue.etat.secondLieu]);
 
   if (!vue.disponible) {
     return (
