@@ -150,14 +150,17 @@ ResultatCommande supprimerSauvegardeAuto(const LieuxSauvegarde &lieux, const std
 }
 
 void enregistrerCommandesSauvegardes(TableCommandes &table, LieuxSauvegarde lieux) {
-  table.ajouter("lister_supports_amovibles", {}, [lieux](const ArgumentsAppel &) { return listerSupportsAmovibles(lieux); });
-  table.ajouter("ecrire_sauvegarde_auto",
-                {{"lieu", TypeArgument::Texte}, {"nomFichier", TypeArgument::Texte}, {"contenuBase64", TypeArgument::Texte}},
-                [lieux](const ArgumentsAppel &a) {
-                  return ecrireSauvegardeAuto(lieux, a.texte("lieu"), a.texte("nomFichier"), a.texte("contenuBase64"));
-                });
-  table.ajouter("lire_sauvegarde_auto", {{"lieu", TypeArgument::Texte}, {"nomFichier", TypeArgument::Texte}},
-                [lieux](const ArgumentsAppel &a) { return lireSauvegardeAuto(lieux, a.texte("lieu"), a.texte("nomFichier")); });
+  table.ajouter("lister_supports_amovibles", {},
+                [lieux](const ArgumentsAppel &) { return listerSupportsAmovibles(lieux); });
+  table.ajouter(
+      "ecrire_sauvegarde_auto",
+      {{"lieu", TypeArgument::Texte}, {"nomFichier", TypeArgument::Texte}, {"contenuBase64", TypeArgument::Texte}},
+      [lieux](const ArgumentsAppel &a) {
+        return ecrireSauvegardeAuto(lieux, a.texte("lieu"), a.texte("nomFichier"), a.texte("contenuBase64"));
+      });
+  table.ajouter(
+      "lire_sauvegarde_auto", {{"lieu", TypeArgument::Texte}, {"nomFichier", TypeArgument::Texte}},
+      [lieux](const ArgumentsAppel &a) { return lireSauvegardeAuto(lieux, a.texte("lieu"), a.texte("nomFichier")); });
   table.ajouter("lister_sauvegardes_auto", {{"lieu", TypeArgument::Texte}},
                 [lieux](const ArgumentsAppel &a) { return listerSauvegardesAuto(lieux, a.texte("lieu")); });
   table.ajouter("supprimer_sauvegarde_auto", {{"lieu", TypeArgument::Texte}, {"nomFichier", TypeArgument::Texte}},

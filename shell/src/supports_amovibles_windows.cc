@@ -16,8 +16,7 @@ ListerSupports supportsDuSysteme(LireVariable) {
       const std::string racine = std::string(1, static_cast<char>('A' + i)) + ":\\";
       if (GetDriveTypeA(racine.c_str()) != DRIVE_REMOVABLE) continue;
       char etiquette[MAX_PATH + 1] = {};
-      if (!GetVolumeInformationA(racine.c_str(), etiquette, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0))
-        continue;
+      if (!GetVolumeInformationA(racine.c_str(), etiquette, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0)) continue;
       resultat.push_back({racine, etiquette[0] ? std::string(etiquette) + " (" + racine.substr(0, 2) + ")" : racine});
     }
     return resultat;

@@ -44,8 +44,7 @@ ResultatCommande ecrireSauvegardeAuto(const LieuxSauvegarde &lieux, const std::s
                                       const std::string &contenuBase64);
 ResultatCommande lireSauvegardeAuto(const LieuxSauvegarde &lieux, const std::string &lieu, const std::string &nom);
 ResultatCommande listerSauvegardesAuto(const LieuxSauvegarde &lieux, const std::string &lieu);
-ResultatCommande supprimerSauvegardeAuto(const LieuxSauvegarde &lieux, const std::string &lieu,
-                                         const std::string &nom);
+ResultatCommande supprimerSauvegardeAuto(const LieuxSauvegarde &lieux, const std::string &lieu, const std::string &nom);
 
 // lister_supports_amovibles, ecrire_sauvegarde_auto, lire_sauvegarde_auto,
 // lister_sauvegardes_auto, supprimer_sauvegarde_auto.
