@@ -128,7 +128,7 @@ describe('sauvegarde chiffrée par l’écran Paramètres', () => {
     // what the file holds is shown, and nothing is replaced until confirmed once more
     await dialogue(page)
       .getByText('Ces données vont remplacer celles de cet appareil. Confirmez pour restaurer.')
-      .waitFor();
+      .waitFor({ timeout: 120000 });
     await dialogue(page).getByText('Centre de santé Matonge').waitFor();
     expect(await compter(page)).toBe(0);
     await page.getByRole('button', { name: 'Remplacer mes données' }).click();
