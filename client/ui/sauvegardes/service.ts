@@ -26,6 +26,8 @@ export function useSauvegardesAuto(): VueSauvegardes {
 export function useAlerteSauvegarde(): string | null {
   const vue = useSauvegardesAuto();
   if (!vue.disponible) return null;
+  // A fresh installation with nothing typed yet has nothing to lose: no warning until then.
+  if (!vue.cles && vue.etat.derniereModification === null) return null;
   if (!vue.cles)
     return 'Sauvegardes automatiques non configurées : définissez une phrase de sauvegarde dans les Paramètres.';
   return alerteSauvegarde(vue.etat, maintenant().getTime());
