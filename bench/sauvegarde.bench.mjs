@@ -1,6 +1,7 @@
 // Benchmark of backups and synchronisation packages in headless Chromium, through the real
 // backup window and package buttons: export and restore of 20 000 records (time, file size),
-// import of a 20 000-record package into a store holding 20 000 (time). For each: whether the
+// import of a 20 000-record package into a store holding 20 000 (time), an automatic sealed
+// backup of 20 000 records (time, file size, checked). For each: whether the
 // progress line appeared, and the page's longest uninterrupted task (what the user feels as a
 // freeze). Prints figures; asserts nothing. `node bench/sauvegarde.bench.mjs`
 import { build } from 'vite';
@@ -66,6 +67,8 @@ try {
   const lecture = Date.now() - t0;
   t0 = Date.now();
   await page.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
+  // the window shows what the file holds, then replaces on the second confirmation
+  await page.getByRole('button', { name: 'Remplacer mes données' }).click({ timeout: 600000 });
   await page.waitForSelector('body[data-message]', { timeout: 600000 });
   const dureeRestauration = Date.now() - t0;
   const messageRestauration = await page.evaluate(() => document.body.dataset.message);
@@ -74,6 +77,13 @@ try {
     dureeRestauration,
     `après ${s(lecture)} de lecture du fichier (« ${messageRestauration} »)`,
     await suivi(),
+  );
+
+  // Automatic sealed backup of the same N records (written, read back and checked)
+  const auto = await page.evaluate((p) => window.bancSauvegarde.sauvegardeAuto(p), PHRASE);
+  console.log(
+    `Sauvegarde automatique scellée de ${N} fiches : ${s(auto.duree)}, fichier ${mo(auto.taille)}, ` +
+      `${auto.ok ? 'vérifiée' : `non vérifiée (${auto.message})`} ; plus longue tâche sans rendre la main ${auto.tache.toFixed(0)} ms`,
   );
 
   // Package of N records into a store of N

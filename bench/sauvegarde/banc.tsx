@@ -8,6 +8,8 @@ import type { Fiche } from '../../client/model/types';
 import { lireFiches, oublierCopieTable, ouvrirBase, STRUCTURE_DEFAUT } from '../../client/store';
 import { BlocPaquets } from '../../client/ui/conflits/BlocPaquets';
 import { DialogueSauvegarde, type ModeSauvegarde } from '../../client/ui/parametres/DialogueSauvegarde';
+import { creerSauvegardesAuto } from '../../client/sync';
+import type { DossiersSauvegarde } from '../../client/platform/dossiersSauvegarde';
 import { genererFiches } from '../fixtures';
 import '../../client/ui/styles/jetons.css';
 import '../../client/ui/styles/coquille.css';
@@ -80,6 +82,28 @@ const banc = {
     delete document.body.dataset.message;
   },
   tacheMax: () => tacheMax,
+  /** One automatic sealed backup of the store as it is, into a folder held in memory (the
+   *  native commands' part is the shell's); the phrase is set beforehand, outside the timing.
+   *  Gives the duration, the file size and whether it was checked. */
+  async sauvegardeAuto(phrase: string) {
+    const fichiers = new Map<string, string>();
+    const dossiers: DossiersSauvegarde = {
+      disponible: () => true,
+      supports: async () => [],
+      ecrire: async (_l, nom, b64) => (fichiers.set(nom, b64), nom),
+      lire: async (_l, nom) => fichiers.get(nom)!,
+      lister: async () => [...fichiers].map(([nom, b64]) => ({ nom, taille: (b64.length / 4) * 3 })),
+      supprimer: async (_l, nom) => void fichiers.delete(nom),
+    };
+    const service = creerSauvegardesAuto({ dossiers, structure: () => STRUCTURE_DEFAUT, repeter: () => () => {} });
+    await service.definirPhrase(phrase);
+    tacheMax = 0;
+    const t0 = performance.now();
+    const r = await service.sauvegarder();
+    const duree = performance.now() - t0;
+    const [b64] = [...fichiers.values()];
+    return { duree, ok: r.ok, message: r.message, taille: b64 ? (b64.length / 4) * 3 : 0, tache: tacheMax };
+  },
 };
 (window as unknown as { bancSauvegarde: typeof banc }).bancSauvegarde = banc;
 

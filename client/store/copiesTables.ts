@@ -92,6 +92,16 @@ function oublierLocalement(table?: string): void {
 export function oublierCopieTable(table?: string): void {
   oublierLocalement(table);
   canal.publier({ table });
+  for (const f of ecouteursModification) f(table);
+}
+
+const ecouteursModification = new Set<(table?: string) => void>();
+
+/** Calls `f` after each write of a module table by this page (the automatic backup counts
+ *  changes this way). Returns the function that stops it. */
+export function surModificationTables(f: (table?: string) => void): () => void {
+  ecouteursModification.add(f);
+  return () => void ecouteursModification.delete(f);
 }
 
 /** After a write of this store: the copy is patched when a patch is given, else dropped. */

@@ -9,6 +9,7 @@ export {
   lireFiches,
   lireVue,
   oublierCopieTable,
+  surModificationTables,
   vueEnCache,
   type VueTable,
 } from './copiesTables';
@@ -80,3 +81,5 @@ export {
 } from './deverrouillage';
 export { CLE_CORRESPONDANCE_DHIS2, lireCorrespondanceDhis2, ecrireCorrespondanceDhis2 } from './correspondanceDhis2';
 export { fusionnerPatients, type ResultatFusion } from './fusionPatients';
+export { commencerOperation, operationEnCours, pendantOperation } from './occupation';
+export { CLE_CLES_SAUVEGARDE, CLE_ETAT_SAUVEGARDES, lireMeta, ecrireMeta } from './sauvegardesAuto';

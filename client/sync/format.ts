@@ -176,3 +176,16 @@ export async function lireFichierTexte(fichier: Blob): Promise<{ ok: true; texte
 export function estObjetSimple(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
+
+/** JSON.stringify(valeur) of an object, one member at a time with a pause after each, so
+ *  that twenty thousand records are not written in one uninterrupted task. */
+export async function jsonCompactParMembre(valeur: unknown): Promise<string> {
+  if (!estObjetSimple(valeur)) return JSON.stringify(valeur);
+  const morceaux: string[] = [];
+  for (const [cle, v] of Object.entries(valeur)) {
+    if (v === undefined || typeof v === 'function') continue;
+    morceaux.push(`${JSON.stringify(cle)}:${JSON.stringify(v)}`);
+    await cederLaMain();
+  }
+  return `{${morceaux.join(',')}}`;
+}

@@ -4,3 +4,6 @@ export * from './paquet';
 export * from './conflits';
 export { CHAMPS_SYSTEME } from './validation';
 export { lireFichierTexte, TAILLE_MAX_FICHIER, enMegaOctets, type SuiviEtape } from './format';
+export * from './sauvegardeScellee';
+export * from './sauvegardesAuto';
+export * from './planSauvegardes';

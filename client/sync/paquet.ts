@@ -8,7 +8,14 @@ import type { Fiche } from '../model/types';
 import { maintenant } from '../platform/horloge';
 import { stockageLocal } from '../platform/stockage';
 import { uuid } from '../platform/crypto';
-import { appliquerTombstones, ecrireFichesTelles, lireFiches, lireTombstones, type Tombstone } from '../store';
+import {
+  appliquerTombstones,
+  ecrireFichesTelles,
+  lireFiches,
+  lireTombstones,
+  pendantOperation,
+  type Tombstone,
+} from '../store';
 import { ajouterConflits, type ConflitSync } from './conflits';
 import { cederLaMain, estObjetSimple, TAILLE_MAX_FICHIER, type SuiviEtape } from './format';
 import { livrerFichier } from './livraison';
@@ -144,7 +151,7 @@ export interface ResultatImport {
  * error gives "Fichier de synchronisation invalide."; a refusal (anything found wrong before
  * the first write) leaves the store exactly as it was.
  */
-export async function importerPaquetSync(
+async function importerPaquet(
   texte: string,
   utilisateur: string,
   etape: SuiviEtape = () => {},
@@ -196,3 +203,8 @@ export async function importerPaquetSync(
     return refus;
   }
 }
+
+/** importerPaquet marked as a package under way: no automatic backup reads the tables while
+ *  the package is merged into them. */
+export const importerPaquetSync: typeof importerPaquet = (texte, utilisateur, etape) =>
+  pendantOperation('un paquet', () => importerPaquet(texte, utilisateur, etape));

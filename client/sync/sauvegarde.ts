@@ -6,28 +6,33 @@ import { DEFINITIONS_FICHES, IDENTITE } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { chiffrerAesGcm, dechiffrerAesGcm, deriverCleAes256, octetsAleatoires } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
-import { lireFiches, restaurerTables, type ResultatRestauration, type Structure } from '../store';
+import { lireFiches, pendantOperation, restaurerTables, type ResultatRestauration, type Structure } from '../store';
 import {
   cederLaMain,
   concatener,
   enMegaOctets,
   estObjetSimple,
   extraireTableauOctets,
+  jsonCompactParMembre,
   octetsDepuisTableau,
   octetsTableauIndente,
   TAILLE_MAX_FICHIER,
   type SuiviEtape,
 } from './format';
 import { livrerFichier } from './livraison';
+import { ouvrirSauvegardeScellee, VERSION_SCELLEE } from './sauvegardeScellee';
 import { defautDesFiches } from './validation';
 
-export const ITERATIONS_SAUVEGARDE = 600000;
-export const LONGUEUR_MIN_PHRASE = 6;
+import {
+  ITERATIONS_SAUVEGARDE,
+  LONGUEUR_MIN_PHRASE,
+  MSG_ECHEC_SAUVEGARDE,
+  MSG_PHRASE_COURTE,
+  MSG_PHRASE_COURTE_FONCTION,
+  MSG_SAUVEGARDE_INVALIDE,
+} from './constantesSauvegarde';
 
-export const MSG_PHRASE_COURTE_FONCTION = 'La phrase de sauvegarde doit contenir au moins 6 caractères.';
-export const MSG_PHRASE_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';
-export const MSG_SAUVEGARDE_INVALIDE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
-export const MSG_ECHEC_SAUVEGARDE = 'Échec de la sauvegarde.';
+export * from './constantesSauvegarde';
 
 export interface FichierSauvegarde {
   version: number;
@@ -63,19 +68,6 @@ const encodeur = new TextEncoder();
 /** "snt-sauvegarde-{ms}.korval.json". */
 export const nomFichierSauvegarde = (ms: number): string =>
   `${IDENTITE.prefixeProduit.toLowerCase()}-sauvegarde-${ms}.korval.json`;
-
-/** JSON.stringify(valeur) of an object, one member at a time with a pause after each, so
- *  that twenty thousand records are not written in one uninterrupted task. */
-async function jsonCompactParMembre(valeur: unknown): Promise<string> {
-  if (!estObjetSimple(valeur)) return JSON.stringify(valeur);
-  const morceaux: string[] = [];
-  for (const [cle, v] of Object.entries(valeur)) {
-    if (v === undefined || typeof v === 'function') continue;
-    morceaux.push(`${JSON.stringify(cle)}:${JSON.stringify(v)}`);
-    await cederLaMain();
-  }
-  return `{${morceaux.join(',')}}`;
-}
 
 /**
  * Encrypts the content written as compact JSON under a key derived from the phrase. Rejects
@@ -243,39 +235,92 @@ export interface ResultatRestaurationSauvegarde {
   resultat?: ResultatRestauration;
 }
 
+/** What a decrypted file holds, shown before anything is replaced. */
+export interface ApercuSauvegarde {
+  structure: string;
+  date: string;
+  scellee: boolean;
+  modules: { libelle: string; fiches: number }[];
+}
+
+export type LectureSauvegarde =
+  { ok: true; contenu: Record<string, unknown>; apercu: ApercuSauvegarde } | { ok: false; message: string };
+
 /**
- * Restore as the dialog runs it: parse, decrypt, check the whole content, then replace the
- * tables. Every failure gives the invalid-file message; before the first write it also
- * means the store is untouched.
+ * Reads a backup file of either version with the phrase and checks its whole content; nothing
+ * is written. Version 2 (sealed) files are opened through their wrapped private key.
  */
+export async function lireSauvegarde(
+  texte: string,
+  phrase: string,
+  etape: SuiviEtape = () => {},
+): Promise<LectureSauvegarde> {
+  if (phrase.length < LONGUEUR_MIN_PHRASE) return { ok: false, message: MSG_PHRASE_COURTE };
+  const refus = { ok: false as const, message: MSG_SAUVEGARDE_INVALIDE };
+  if (typeof texte !== 'string' || texte.length > TAILLE_MAX_FICHIER) return refus;
+  let contenu: unknown;
+  let scellee: boolean;
+  try {
+    etape('Lecture du fichier…');
+    await cederLaMain();
+    const fichier = await lireFichierSauvegarde(texte);
+    scellee = estObjetSimple(fichier) && fichier.version === VERSION_SCELLEE;
+    contenu = scellee
+      ? await ouvrirSauvegardeScellee(fichier, phrase, etape)
+      : await dechiffrerSauvegarde(fichier, phrase, etape);
+  } catch {
+    return refus;
+  }
+  if (await defautDuContenu(contenu)) return refus;
+  const c = contenu as Record<string, unknown>;
+  const structure =
+    estObjetSimple(c.structure) && typeof c.structure.nomOrganisme === 'string' ? c.structure.nomOrganisme : '';
+  return {
+    ok: true,
+    contenu: c,
+    apercu: {
+      structure,
+      date: typeof c.exporte_le === 'string' ? c.exporte_le : '',
+      scellee,
+      modules: MODULES.filter((m) => Array.isArray(c[m.table])).map((m) => ({
+        libelle: m.nom,
+        fiches: (c[m.table] as unknown[]).length,
+      })),
+    },
+  };
+}
+
+/** Replaces the tables by a content lireSauvegarde accepted. Marked as a restore, so no
+ *  automatic backup reads the tables half-written. */
+export async function appliquerSauvegarde(
+  contenu: Record<string, unknown>,
+  utilisateur: string,
+  etape: SuiviEtape = () => {},
+): Promise<ResultatRestaurationSauvegarde> {
+  return pendantOperation('une restauration', async () => {
+    try {
+      etape('Restauration des tables…');
+      const resultat = await restaurerTables(contenu, utilisateur);
+      return {
+        ok: true,
+        resultat,
+        message: `Sauvegarde restaurée : ${resultat.tablesRestaurees} module(s), ${resultat.lignesRestaurees} fiche(s).`,
+      };
+    } catch {
+      return { ok: false, message: MSG_SAUVEGARDE_INVALIDE };
+    }
+  });
+}
+
+/** Restore in one go (read, check, replace). Every failure gives the invalid-file message;
+ *  before the first write it also means the store is untouched. */
 export async function restaurerSauvegarde(
   texte: string,
   phrase: string,
   utilisateur: string,
   etape: SuiviEtape = () => {},
 ): Promise<ResultatRestaurationSauvegarde> {
-  if (phrase.length < LONGUEUR_MIN_PHRASE) return { ok: false, message: MSG_PHRASE_COURTE };
-  const refus = { ok: false, message: MSG_SAUVEGARDE_INVALIDE };
-  if (typeof texte !== 'string' || texte.length > TAILLE_MAX_FICHIER) return refus;
-  let contenu: unknown;
-  try {
-    etape('Lecture du fichier…');
-    await cederLaMain();
-    const fichier = await lireFichierSauvegarde(texte);
-    contenu = await dechiffrerSauvegarde(fichier, phrase, etape);
-  } catch {
-    return refus;
-  }
-  if (await defautDuContenu(contenu)) return refus;
-  try {
-    etape('Restauration des tables…');
-    const resultat = await restaurerTables(contenu as Record<string, unknown>, utilisateur);
-    return {
-      ok: true,
-      resultat,
-      message: `Sauvegarde restaurée : ${resultat.tablesRestaurees} module(s), ${resultat.lignesRestaurees} fiche(s).`,
-    };
-  } catch {
-    return refus;
-  }
+  const lu = await lireSauvegarde(texte, phrase, etape);
+  if (!lu.ok) return lu;
+  return appliquerSauvegarde(lu.contenu, utilisateur, etape);
 }

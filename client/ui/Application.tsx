@@ -32,6 +32,7 @@ import {
 import { indicesPage } from './session/modeAppareil';
 import { modifierEtatEquipe } from '../team/etatEquipe';
 import { demarrerCoordinationWifi } from '../team/serveurWifi';
+import { demarrerSauvegardesAuto } from './sauvegardes/service';
 import { clientSecondaire, detecterModeSecondaire, type EtatSecondaire } from '../team/secondaire';
 import { definirDepotSecondaire } from '../store';
 import { activerRetourNavigateur } from '../platform/historique';
@@ -91,6 +92,7 @@ export function Application() {
         // keeps running behind the lock screen.
         modifierEtatEquipe({ structure: structureLue });
         void demarrerCoordinationWifi();
+        demarrerSauvegardesAuto();
         if (situation.etat === 'installation') setPhase({ etat: 'initialisation' });
         else if (situation.etat === 'connecte') {
           adopterCompte(situation.compte);

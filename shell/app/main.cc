@@ -12,6 +12,7 @@
 
 #include "korval/shell/commandes_fichiers.hh"
 #include "korval/shell/commandes_lan.hh"
+#include "korval/shell/commandes_sauvegardes.hh"
 #include "korval/shell/executeur.hh"
 #include "korval/shell/fenetre.hh"
 #include "korval/shell/pont.hh"
@@ -32,6 +33,7 @@ int demarrer() {
   std::unique_ptr<korval::plateforme::Lanceur> lanceur = korval::plateforme::lanceurSysteme();
   TableCommandes table;
   enregistrerCommandesFichiers(table, *lanceur, variablesProcessus());
+  enregistrerCommandesSauvegardes(table, lieuxDuSysteme(variablesProcessus()));
   lan.enregistrerCommandes(table);
 
   std::unique_ptr<vw::VueWeb> vue;

@@ -28,6 +28,7 @@ import { FenetreConflits } from '../conflits/FenetreConflits';
 import { CLASSE_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../parametres/DialogueSauvegarde';
 import { Ecran } from './Ecran';
 import { BandeauWifi } from '../portes/BandeauWifi';
+import { BandeauSauvegarde } from '../sauvegardes/BandeauSauvegarde';
 import type { ClientSecondaire, EtatSecondaire } from '../../team/secondaire';
 import { EnTete } from './EnTete';
 import { BarreContextuelle, BarreInferieure, BarreLaterale, TiroirModules, TiroirPlus } from './Navigation';
@@ -205,6 +206,9 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
         }`}
       >
         {wifi && <BandeauWifi etat={wifi.etat} client={wifi.client} />}
+        <BandeauSauvegarde
+          visible={!secondaire && (compte.role === 'proprietaire' || compte.role === 'gestionnaire')}
+        />
         {formation && (
           <div class="korval-bandeau korval-bandeau-formation non-imprimable" role="status">
             <span>Mode formation — Données fictives isolées</span>

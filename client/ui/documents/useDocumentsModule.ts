@@ -30,7 +30,7 @@ import {
 import { exporterPdf, genererFicheVierge } from '../../documents/pdf';
 import { partagerFicheWhatsApp } from '../../documents/partageWhatsApp';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import type { Structure } from '../../store';
+import { pendantOperation, type Structure } from '../../store';
 
 /** What the A4 viewer shows: a kind and its records; the document is rebuilt on each redraw. */
 export interface ApercuDocument {
@@ -135,11 +135,14 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
     if (progression) return;
     setProgression([0, 0]);
     try {
-      const r = await importerCsv(module, fichier, {
-        peutEcrire: options.current.peutEcrire,
-        enregistrer: options.current.enregistrer,
-        progression: (faits, total) => setProgression([faits, total]),
-      });
+      // Marked as an import: no automatic backup reads the tables meanwhile.
+      const r = await pendantOperation('un import', () =>
+        importerCsv(module, fichier, {
+          peutEcrire: options.current.peutEcrire,
+          enregistrer: options.current.enregistrer,
+          progression: (faits, total) => setProgression([faits, total]),
+        }),
+      );
       if (r.importees > 0 || r.ok) await options.current.apresImport();
       dire(r.message);
     } finally {

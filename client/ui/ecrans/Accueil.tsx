@@ -8,6 +8,7 @@ import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import type { Compteurs } from '../coquille/Coquille';
 import { CarteJournee } from '../journee/CarteJournee';
+import { LigneSauvegardeAccueil } from '../sauvegardes/BandeauSauvegarde';
 
 export function totalFiches(compteurs: Compteurs): number {
   return MODULES.reduce((somme, m) => somme + (compteurs[m.id] ?? 0), 0);
@@ -55,6 +56,9 @@ export function Accueil({ compteurs }: { compteurs: Compteurs }) {
               {pays.nom} · {structure.devise} · Session : <strong>{compte.nom_complet}</strong> ({role})
             </p>
           )}
+          <LigneSauvegardeAccueil
+            visible={!secondaire && (compte.role === 'proprietaire' || compte.role === 'gestionnaire')}
+          />
         </div>
         <div class="korval-ligne-titre-actions">
           {boutonExemplesVisible(total, secondaire, droits.peutEcrire) && (

@@ -2,7 +2,15 @@
 // the phrase only while open; the work runs through client/sync with a progress line, and the
 // window stays open (buttons disabled) until the work ends.
 import { useEffect, useState } from 'preact/hooks';
-import { exporterSauvegarde, LONGUEUR_MIN_PHRASE, MSG_PHRASE_COURTE, restaurerSauvegarde } from '../../sync';
+import { commencerOperation } from '../../store';
+import {
+  appliquerSauvegarde,
+  exporterSauvegarde,
+  lireSauvegarde,
+  LONGUEUR_MIN_PHRASE,
+  MSG_PHRASE_COURTE,
+  type LectureSauvegarde,
+} from '../../sync';
 import type { Structure } from '../../store/types';
 import { Dialogue } from '../composants/Dialogue';
 import { Progression } from './Progression';
@@ -27,7 +35,12 @@ export function DialogueSauvegarde({ etat, structure, utilisateur, onFermer, onT
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
   const [etape, setEtape] = useState('');
+  const [lu, setLu] = useState<Extract<LectureSauvegarde, { ok: true }> | null>(null);
   const exporter = etat.mode === 'export';
+
+  // From the choice of a file to the window's closing, a restore is under way: no automatic
+  // backup reads the tables meanwhile.
+  useEffect(() => (exporter ? undefined : commencerOperation('une restauration')), [exporter]);
 
   const fermer = () => {
     if (!enCours) onFermer();
@@ -53,7 +66,15 @@ export function DialogueSauvegarde({ etat, structure, utilisateur, onFermer, onT
       else setErreur(r.message);
       return;
     }
-    const r = await restaurerSauvegarde(etat.texte, phrase, utilisateur, setEtape);
+    if (!lu) {
+      // First step: open the file and show what it holds; nothing is replaced yet.
+      const lecture = await lireSauvegarde(etat.texte, phrase, setEtape);
+      setEnCours(false);
+      if (lecture.ok) setLu(lecture);
+      else setErreur(lecture.message);
+      return;
+    }
+    const r = await appliquerSauvegarde(lu.contenu, utilisateur, setEtape);
     setEnCours(false);
     if (r.ok) onTermine(r.message, r.resultat?.structure);
     else setErreur(r.message);
@@ -78,7 +99,7 @@ export function DialogueSauvegarde({ etat, structure, utilisateur, onFermer, onT
             autoComplete={exporter ? 'new-password' : 'current-password'}
             placeholder="6 caractères minimum"
             value={phrase}
-            disabled={enCours}
+            disabled={enCours || lu !== null}
             aria-invalid={erreur ? 'true' : undefined}
             aria-describedby={erreur ? 'sauvegarde-erreur' : undefined}
             onInput={(ev) => {
@@ -92,13 +113,32 @@ export function DialogueSauvegarde({ etat, structure, utilisateur, onFermer, onT
             </p>
           )}
         </div>
+        {lu && (
+          <div class="korval-apercu-sauvegarde" role="status">
+            <p>
+              <strong>{lu.apercu.structure || 'Structure sans nom'}</strong>
+              {lu.apercu.date && ` — sauvegarde du ${new Date(lu.apercu.date).toLocaleString('fr-FR')}`}
+              {lu.apercu.scellee && ' (sauvegarde automatique scellée)'}
+            </p>
+            <ul>
+              {lu.apercu.modules.map((m) => (
+                <li key={m.libelle}>
+                  {m.libelle} : {m.fiches} fiche(s)
+                </li>
+              ))}
+            </ul>
+            <p class="korval-champ-erreur">
+              Ces données vont remplacer celles de cet appareil. Confirmez pour restaurer.
+            </p>
+          </div>
+        )}
         <Progression actif={enCours} etape={etape} />
         <div class="korval-modal-actions">
           <button type="button" class="korval-bouton" disabled={enCours} onClick={fermer}>
             Annuler
           </button>
           <button type="submit" class="korval-bouton primaire" disabled={enCours}>
-            {exporter ? 'Chiffrer et enregistrer' : 'Déchiffrer et restaurer'}
+            {exporter ? 'Chiffrer et enregistrer' : lu ? 'Remplacer mes données' : 'Déchiffrer et restaurer'}
           </button>
         </div>
       </form>

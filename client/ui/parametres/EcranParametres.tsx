@@ -9,6 +9,7 @@ import { enMegaOctets, lireFichierTexte, TAILLE_MAX_FICHIER } from '../../sync';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDefaut } from '../affichage/preferences';
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
+import { CarteSauvegardesAuto } from '../sauvegardes/CarteSauvegardesAuto';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
 import { CarteRappels } from './CarteRappels';
 import { CarteOrientation } from '../documents/CarteOrientation';
@@ -357,6 +358,7 @@ export function EcranParametres() {
 
       <CarteDhis2 utilisateur={utilisateur} />
 
+      <CarteSauvegardesAuto />
       {sauvegarde && (
         <DialogueSauvegarde
           etat={sauvegarde}

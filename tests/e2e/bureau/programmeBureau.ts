@@ -74,12 +74,18 @@ export function environnementProgramme(
  * Starts the program with `script` (body of an async function run in the page) and waits for
  * its result. With garder, the window stays open until fermer() is called.
  */
-export async function executerDansLaFenetre(maison: Maison, script: string, garder = false): Promise<Execution> {
+export async function executerDansLaFenetre(
+  maison: Maison,
+  script: string,
+  garder = false,
+  extra: Record<string, string> = {},
+): Promise<Execution> {
   const display = await preparerEcran();
   const enfant = spawn(PROGRAMME, [], {
     cwd: maison.home,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: environnementProgramme(maison, display, {
+      ...extra,
       KORVAL_TEST_SCRIPT: script,
       ...(garder ? { KORVAL_TEST_GARDER: '1' } : {}),
     }),

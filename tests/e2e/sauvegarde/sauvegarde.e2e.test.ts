@@ -125,6 +125,13 @@ describe('sauvegarde chiffrée par l’écran Paramètres', () => {
 
     await page.getByLabel('Phrase secrète *').fill(PHRASE);
     await page.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
+    // what the file holds is shown, and nothing is replaced until confirmed once more
+    await dialogue(page)
+      .getByText('Ces données vont remplacer celles de cet appareil. Confirmez pour restaurer.')
+      .waitFor({ timeout: 120000 });
+    await dialogue(page).getByText('Centre de santé Matonge').waitFor();
+    expect(await compter(page)).toBe(0);
+    await page.getByRole('button', { name: 'Remplacer mes données' }).click();
     await banniere(page).getByText('Sauvegarde restaurée : 5 module(s), 15 fiche(s).').waitFor();
     await dialogue(page).waitFor({ state: 'detached' });
     expect(await compter(page)).toBe(15);
