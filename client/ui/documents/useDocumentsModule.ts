@@ -11,7 +11,14 @@ import {
   type PorteeAlignement,
   type ReglagesAlignement,
 } from '../../documents/alignement';
-import { exporterCsv, importerCsv } from '../../documents/csv';
+import { enregistrerFichesCsv, exporterCsv, lireImportCsv } from '../../documents/csv';
+import {
+  bilanImportCsv,
+  fichesAImporter,
+  numerosPresents,
+  type BilanImportCsv,
+  type ChoixDoublons,
+} from '../../documents/csvDoublons';
 import {
   construireDocumentModule,
   nomFichierDocument,
@@ -30,7 +37,14 @@ import {
 import { exporterPdf, genererFicheVierge } from '../../documents/pdf';
 import { partagerFicheWhatsApp } from '../../documents/partageWhatsApp';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import type { Structure } from '../../store';
+import { lireFiches, type Structure } from '../../store';
+
+/** A CSV file read and waiting for the user's go: nothing saved yet. */
+export interface ImportEnAttente {
+  fiches: Fiche[];
+  presents: ReadonlySet<string>;
+  bilan: BilanImportCsv;
+}
 
 /** What the A4 viewer shows: a kind and its records; the document is rebuilt on each redraw. */
 export interface ApercuDocument {
@@ -63,6 +77,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
   const [cible, setCible] = useState<CibleAlignement | null>(null);
   const [portee, setPortee] = useState<PorteeAlignement>('cellule');
   const [progression, setProgression] = useState<[number, number] | null>(null);
+  const [importEnAttente, setImportEnAttente] = useState<ImportEnAttente | null>(null);
   const options = useRef(o);
   options.current = o;
 
@@ -131,17 +146,34 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
     if (r) dire(r.message);
   };
 
+  /** Reads the file and shows what the import will do; saving waits for the user. */
   const importer = async (fichier: Blob) => {
-    if (progression) return;
-    setProgression([0, 0]);
+    if (progression || importEnAttente) return;
+    const lu = await lireImportCsv(module, fichier, { peutEcrire: options.current.peutEcrire });
+    if (!lu.ok) return dire(lu.message);
+    const presents = numerosPresents(module, await lireFiches(module.table));
+    setImportEnAttente({ fiches: lu.fiches, presents, bilan: bilanImportCsv(module, lu.fiches, presents) });
+  };
+
+  const annulerImport = () => {
+    setImportEnAttente(null);
+    dire('Import CSV annulé : aucune ligne importée.');
+  };
+
+  const confirmerImport = async (choix: ChoixDoublons) => {
+    const attente = importEnAttente;
+    if (!attente || progression) return;
+    setImportEnAttente(null);
+    const fiches = fichesAImporter(module, attente.fiches, attente.presents, choix);
+    setProgression([0, fiches.length]);
     try {
-      const r = await importerCsv(module, fichier, {
-        peutEcrire: options.current.peutEcrire,
+      const r = await enregistrerFichesCsv(fiches, {
         enregistrer: options.current.enregistrer,
         progression: (faits, total) => setProgression([faits, total]),
       });
       if (r.importees > 0 || r.ok) await options.current.apresImport();
-      dire(r.message);
+      const ignorees = attente.fiches.length - fiches.length;
+      dire(ignorees ? `${r.message} ${ignorees} ligne(s) déjà présente(s) ignorée(s).` : r.message);
     } finally {
       setProgression(null);
     }
@@ -188,6 +220,9 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
     exporterSelection,
     csv,
     importer,
+    importEnAttente,
+    annulerImport,
+    confirmerImport,
     whatsapp,
   };
 }

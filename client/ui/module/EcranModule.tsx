@@ -10,6 +10,7 @@ import { choisirDepot, STRUCTURE_DEFAUT } from '../../store';
 import { useContexteApplication } from '../contexte';
 import { ActionsFicheDocuments } from '../documents/ActionsFicheDocuments';
 import { ApercuDocuments } from '../documents/ApercuDocuments';
+import { DialogueImportCsv } from '../documents/DialogueImportCsv';
 import { useDocumentsModule, type ApercuDocument } from '../documents/useDocumentsModule';
 import { CreationRapide } from '../formulaire/CreationRapide';
 import { FicheDetail } from '../formulaire/FicheDetail';
@@ -257,6 +258,14 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
           onFermer={() => envoyer({ type: 'fermer', couche: 'apercu' })}
         />
       ) : null}
+
+      {documents.importEnAttente && (
+        <DialogueImportCsv
+          bilan={documents.importEnAttente.bilan}
+          onAnnuler={documents.annulerImport}
+          onConfirmer={(choix) => void documents.confirmerImport(choix)}
+        />
+      )}
 
       {suppression && (
         <DialogueSuppression
