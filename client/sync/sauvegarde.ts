@@ -22,6 +22,11 @@ import { livrerFichier } from './livraison';
 import { defautDesFiches } from './validation';
 
 export const ITERATIONS_SAUVEGARDE = 600000;
+
+/** The progress line of the key derivation, with the file's own count: "600 000" by default. */
+export function etapeDerivation(iterations: number): string {
+  return `Dérivation de la clé (PBKDF2 ${String(iterations).replace(/\B(?=(\d{3})+$)/g, ' ')} itérations)…`;
+}
 export const LONGUEUR_MIN_PHRASE = 6;
 
 export const MSG_PHRASE_COURTE_FONCTION = 'La phrase de sauvegarde doit contenir au moins 6 caractères.';
@@ -93,7 +98,7 @@ export async function chiffrerSauvegarde(
   etape('Préparation des données…');
   const clair = encodeur.encode(await jsonCompactParMembre(contenu));
   await cederLaMain();
-  etape('Dérivation de la clé (PBKDF2 600 000 itérations)…');
+  etape(etapeDerivation(iterations));
   const cle = await deriverCleAes256(phrase, sel, iterations);
   etape('Chiffrement AES-256-GCM…');
   const donnees = await chiffrerAesGcm(cle, iv, clair);
@@ -170,7 +175,7 @@ export async function dechiffrerSauvegarde(
   etape('Lecture des données chiffrées…');
   const donnees = octetsDepuisTableau(fichier.donnees);
   if (!donnees) throw new Error('Données chiffrées invalides.');
-  etape('Dérivation de la clé (PBKDF2 600 000 itérations)…');
+  etape(etapeDerivation(iterations));
   const cle = await deriverCleAes256(phrase, sel, iterations);
   etape('Déchiffrement AES-256-GCM…');
   const clair = await dechiffrerAesGcm(cle, iv, donnees);

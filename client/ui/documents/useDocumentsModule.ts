@@ -27,6 +27,7 @@ import {
   type DocumentA4,
 } from '../../documents/documentA4';
 import { imprimerDocument, messageImpression } from '../../documents/impression';
+import { imprimerDansLaFenetre } from '../../documents/impressionFenetre';
 import {
   libelleOrientation,
   memoriserOrientation,
@@ -37,6 +38,7 @@ import {
 import { exporterPdf, genererFicheVierge } from '../../documents/pdf';
 import { partagerFicheWhatsApp } from '../../documents/partageWhatsApp';
 import type { DefinitionModule, Fiche } from '../../model/types';
+import { impressionParLaFenetre } from '../../platform/pontNatif';
 import { lireFiches, type Structure } from '../../store';
 
 /** A CSV file read and waiting for the user's go: nothing saved yet. */
@@ -122,6 +124,14 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
 
   const imprimer = (doc: DocumentA4) => {
     const libelle = libelleOrientation(doc.orientation);
+    if (impressionParLaFenetre()) {
+      // The message waits for the window's answer: it only says "sent" once a dialog was shown.
+      imprimerDansLaFenetre(doc).then(
+        (r) => dire(messageImpression(r, libelle)),
+        (e: unknown) => dire(messageImpression(null, libelle, e)),
+      );
+      return;
+    }
     try {
       dire(messageImpression(imprimerDocument(doc), libelle));
     } catch (e) {

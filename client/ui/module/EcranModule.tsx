@@ -175,15 +175,14 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       {etat.message && (
         <div class="korval-message" role="status">
           <span>{etat.message}</span>
-          {/* On phones the sheet's bar already has a "Fermer": the message's own is a cross. */}
           <button
             type="button"
-            class={`korval-bouton compact${ctx.telephone ? ' korval-fermer-message' : ''}`}
+            class="korval-bouton compact korval-fermer-message"
             aria-label="Fermer le message"
             title="Fermer le message"
             onClick={() => envoyer({ type: 'message', texte: null })}
           >
-            {ctx.telephone ? '×' : 'Fermer'}
+            Fermer
           </button>
         </div>
       )}

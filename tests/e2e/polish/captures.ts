@@ -21,9 +21,9 @@ import {
 import { SCENES, SCENES_TERRAIN, scriptScene } from './scenes';
 
 const PHASE = process.env.KORVAL_CAPTURES === 'avant' ? 'avant' : 'apres';
-// KORVAL_SCENES=t25 keeps the scenes whose name starts with it.
-const FILTRE = process.env.KORVAL_SCENES ?? '';
-const CHOISIES = [...SCENES, ...SCENES_TERRAIN].filter((s) => s.nom.startsWith(FILTRE));
+// KORVAL_SCENES=t25 (or t25-1,t25-6-tri) keeps the scenes whose name starts with one of them.
+const FILTRES = (process.env.KORVAL_SCENES ?? '').split(',');
+const CHOISIES = [...SCENES, ...SCENES_TERRAIN].filter((s) => FILTRES.some((f) => s.nom.startsWith(f)));
 const env = environnementNavigateur();
 const BUREAU = { width: 1200, height: 800 };
 

@@ -64,13 +64,15 @@ export const SCENES: Scene[] = [
 ];
 
 // The team screen through the side bar or, on phones, the "Plus" drawer.
-const allerEquipe = `const laterale = document.querySelector('nav[aria-label="Navigation principale"]');
-  if (laterale && bouton('Équipe', laterale)) bouton('Équipe', laterale).click();
-  else {
-    bouton('Plus').click();
-    bouton('Équipe & Wi-Fi', await attendre(() => document.querySelector('[aria-label="Plus"][role="region"]'))).click();
-  }
-  await attendre(() => document.getElementById('collab-role'));`;
+const allerEquipe = `{
+  const entreeEquipe = () =>
+    [...document.querySelectorAll('button')].find(
+      (b) => b.offsetParent !== null && ['Équipe', 'Équipe & Wi-Fi'].includes(b.textContent.trim()),
+    );
+  if (!entreeEquipe()) [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Plus').click();
+  (await attendre(entreeEquipe)).click();
+  await attendre(() => document.getElementById('collab-role'));
+  }`;
 
 // A file handed to a file input as the file picker would.
 const deposer = (selecteur: string, nom: string, texte: string, type: string) =>
@@ -81,7 +83,13 @@ const deposer = (selecteur: string, nom: string, texte: string, type: string) =>
   champFichier.dispatchEvent(new Event('change', { bubbles: true }));`;
 
 // Phones keep the list tools behind "Outils".
-const outils = `if (bouton('Outils')) bouton('Outils').click();`;
+const outils = `{
+  const o = [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Outils'));
+  if (o) {
+    o.click();
+    await attendre(() => document.querySelector('.korval-outils-panneau'));
+  }
+  }`;
 
 // The application's own export of the consultations, plus one new row, re-imported.
 const CSV_REIMPORT = texteCsv(moduleParId('module2'), [
@@ -250,7 +258,7 @@ export function scriptScene(scene: Scene): string {
       bouton(${JSON.stringify(m.nom)}, await attendre(() => document.querySelector('[aria-label="Plus"][role="region"]'))).click();
     }
     await attendre(() => document.querySelector('section[aria-label=${JSON.stringify(m.nom)}]') &&
-      document.querySelectorAll('.korval-liste tbody tr[data-id]').length === ${fiches.length});
+      document.querySelectorAll('.korval-liste tbody tr[data-id]').length === ${fiches.length}, 90000);
     ${scene.etapes}
     await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(ok, 400))));
     return 'ok';`;
