@@ -30,14 +30,20 @@ ${styles}
   return zone;
 }
 
+/** Puts the print page in the document; gives back how to take it out. */
+function poserZone(page: string): () => void {
+  const zone = zoneImpression(page, document);
+  document.body.appendChild(zone);
+  return () => zone.remove();
+}
+
 /** Prints through the window's own dialog; the zone is removed whatever happens. */
 export async function imprimerDansLaFenetre(
   doc: DocumentA4,
   imprimer: () => Promise<string> = () => imprimerParLaFenetre(),
-  document: Document = globalThis.document,
+  poser: (page: string) => () => void = poserZone,
 ): Promise<ResultatImpression> {
-  const zone = zoneImpression(construirePageImpression(doc), document);
-  document.body.appendChild(zone);
+  const retirer = poser(construirePageImpression(doc));
   try {
     const reponse = await imprimer();
     if (reponse === 'imprimer') return { ok: true, message: MSG_IMPRESSION_ENVOYEE };
@@ -45,6 +51,6 @@ export async function imprimerDansLaFenetre(
     if (reponse.startsWith('erreur')) return { ok: false, message: `Erreur impression : ${reponse.slice(7).trim()}` };
     return { ok: false, message: MSG_IMPRESSION_SANS_DIALOGUE };
   } finally {
-    zone.remove();
+    retirer();
   }
 }
