@@ -4,13 +4,17 @@
 import { execFileSync } from 'node:child_process';
 import { afterAll, describe, expect, it } from 'vitest';
 import { SCENES_TERRAIN, scriptScene } from '../polish/scenes';
+import { join } from 'node:path';
+import { DOSSIER_CAPTURES } from '../outils/navigateur';
 import {
   arreterEcran,
+  captureEcran,
   executerDansLaFenetre,
   fenetreNommee,
   nouvelleMaison,
   preparerEcran,
   programmeDisponible,
+  proprietesX,
 } from './programmeBureau';
 
 afterAll(() => arreterEcran());
@@ -31,7 +35,14 @@ describe.skipIf(!programmeDisponible)('impression dans la fenêtre de bureau', (
       await expect
         .poll(() => fenetreNommee('Imprimer') ?? fenetreNommee('Print'), { timeout: 60000, interval: 500 })
         .toBeDefined();
+      // Over the program's window, not a loose window a window manager may put behind it.
+      const dialogue = (fenetreNommee('Imprimer') ?? fenetreNommee('Print'))!;
+      const parent = /WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)/.exec(proprietesX(dialogue.id))?.[1];
+      expect(Number(parent)).toBe(Number(fenetreNommee('KORVAL Santelia Pro')!.id));
     } finally {
+      // With KORVAL_CAPTURES=avant|apres, the screen as it is (the before/after captures).
+      if (process.env.KORVAL_CAPTURES)
+        captureEcran(join(DOSSIER_CAPTURES, `t25-3-impression-bureau-${process.env.KORVAL_CAPTURES}.png`));
       // The dialog holds the program's loop: its X client is ended with the window.
       const dialogue = fenetreNommee('Imprimer') ?? fenetreNommee('Print');
       if (dialogue)
