@@ -14,6 +14,7 @@ import {
   exporterCsv,
   importerCsv,
   lireNombreCsv,
+  msgCsvGuillemets,
   msgCsvSeparateurs,
   msgCsvTropGrand,
   nomFichierCsv,
@@ -60,8 +61,19 @@ describe('export CSV', () => {
     ['a;b', '"a;b"'],
     ['dit "oui"', '"dit ""oui"""'],
     ['ligne\r\n2', '"ligne\r\n2"'],
+    ['a,b', '"a,b"'],
+    [' espace ', '" espace "'],
     [0, '0'],
     [undefined, ''],
+    // Anything a spreadsheet would run is written as text.
+    ['=HYPERLINK("http://x";"clic")', '"\'=HYPERLINK(""http://x"";""clic"")"'],
+    ['+242 06 555 01 02', "'+242 06 555 01 02"],
+    [-3, "'-3"],
+    ['@SOMME(A1)', "'@SOMME(A1)"],
+    ['\tx', "'\tx"],
+    ['\rx', '"\'\rx"'],
+    ["'=déjà", "''=déjà"],
+    ["l'apostrophe", "l'apostrophe"],
   ])('citerChampCsv(%j) → %j', (v, attendu) => expect(citerChampCsv(v)).toBe(attendu));
 
   it('fichier « moduleX-JJ-MM-AAAA.csv », type text/csv, message avec le nombre de lignes ; liste vide : rien', async () => {
@@ -143,10 +155,100 @@ describe('lecture CSV', () => {
     expect(a.ok && new Set(a.fiches.map((f) => f.numero_dossier)).size).toBe(300);
   });
 
-  it('une valeur avec saut de ligne revient coupée, le reste lu comme une ligne à part', () => {
-    const t = texteCsv(patients, [{ nom_complet: 'Ada', antecedents: 'asthme\nallergie' }]);
-    const a = analyserCsv(patients, octets(t.slice(1)), MAINTENANT);
-    expect(a.ok && a.fiches.map((f) => f.antecedents)).toEqual(['asthme', undefined]);
+  it('cellules citées sur plusieurs lignes, avec les deux séparateurs et des guillemets ; séparateur pris à l’en-tête', () => {
+    const point = analyserCsv(
+      patients,
+      octets('nom_complet;antecedents\r\n"Ada";"asthme\r\nallergie, pollen ; ""chat"""\r\nBéa;  x  \r\n'),
+      MAINTENANT,
+    );
+    expect(point.ok && point.fiches.map((f) => [f.nom_complet, f.antecedents])).toEqual([
+      ['Ada', 'asthme\r\nallergie, pollen ; "chat"'],
+      ['Béa', 'x'],
+    ]);
+    const virgule = analyserCsv(patients, octets('"nom_complet","antecedents"\n"Ada ; K.","a,\nb"\n'), MAINTENANT);
+    expect(virgule.ok && virgule.fiches.map((f) => [f.nom_complet, f.antecedents])).toEqual([['Ada ; K.', 'a,\nb']]);
+  });
+
+  it('guillemets jamais refermés : refusé avec la ligne où ils s’ouvrent', () => {
+    expect(analyserCsv(patients, octets('nom_complet\nAda\n"Béa\nCé\n'), MAINTENANT)).toEqual({
+      ok: false,
+      message: msgCsvGuillemets(3),
+    });
+  });
+
+  it('l’apostrophe de l’export est retirée à la lecture, le nombre négatif relu', () => {
+    const t = texteCsv(pharmacie, [{ designation: '=1+1', categorie: "'+242", quantite_stock: -4 }]);
+    const a = analyserCsv(pharmacie, octets(t), MAINTENANT);
+    expect(a.ok && a.fiches[0]).toMatchObject({ designation: '=1+1', categorie: "'+242", quantite_stock: -4 });
+  });
+
+  // The application's own export read back, over random records: every stored value returns
+  // exactly, computed fields are computed again, with ";" files and with "," files alike.
+  it.each([';', ','])('aller-retour exact sur des fiches aléatoires (séparateur « %s »)', (separateur) => {
+    let graine = separateur === ';' ? 20261213 : 77;
+    const hasard = () => {
+      graine = (graine + 0x6d2b79f5) | 0;
+      let t = Math.imul(graine ^ (graine >>> 15), 1 | graine);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const morceaux = [
+      'a',
+      'É',
+      'ç',
+      'ï',
+      'ô',
+      ' ',
+      ';',
+      ',',
+      '"',
+      "'",
+      '\n',
+      '\r\n',
+      '=',
+      '+',
+      '-',
+      '@',
+      '\t',
+      'N’Goma',
+      '«x»',
+      '1',
+    ];
+    const texteAleatoire = (min: number) =>
+      Array.from(
+        { length: min + Math.floor(hasard() * 8) },
+        () => morceaux[Math.floor(hasard() * morceaux.length)],
+      ).join('');
+    for (const module of [patients, caisse, pharmacie]) {
+      const source: Fiche[] = Array.from({ length: 40 }, () => {
+        const f: Fiche = {};
+        for (const c of module.champs) {
+          if (c.type === 'calcule') continue;
+          f[c.cle] = ['entier', 'montant', 'decimal'].includes(c.type)
+            ? Math.round((hasard() - 0.3) * 1e6) / (hasard() < 0.5 ? 1 : 100)
+            : texteAleatoire(c.auto ? 1 : 0);
+        }
+        return f;
+      });
+      let texte = texteCsv(module, source);
+      if (separateur === ',')
+        texte = [
+          module.champs.map((c) => citerChampCsv(c.libelle)),
+          ...source.map((f) => module.champs.map((c) => citerChampCsv(f[c.cle]))),
+        ]
+          .map((l) => l.join(','))
+          .join('\n');
+      const a = analyserCsv(module, octets(texte), MAINTENANT);
+      expect(a.ok).toBe(true);
+      if (!a.ok) return;
+      expect(a.fiches).toHaveLength(source.length);
+      a.fiches.forEach((lue, i) => {
+        for (const c of module.champs)
+          expect(lue[c.cle], `${module.id} ligne ${i} ${c.cle}`).toEqual(
+            c.type === 'calcule' ? c.calcule!(source[i]!) : source[i]![c.cle],
+          );
+      });
+    }
   });
 });
 

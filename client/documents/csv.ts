@@ -5,7 +5,10 @@
 // a file that cannot be read saves nothing; rows are then saved in file order.
 import { dateDuJour } from '../model/dates';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../model/types';
+import { citerChampCsv, lireTexteCsv, retirerNeutralisation } from './csvLecture';
 import { enregistrerFichier, type ResultatEnregistrement } from './enregistrerFichier';
+
+export { citerChampCsv, decouperLigneCsv } from './csvLecture';
 
 export const BOM = '\uFEFF';
 export const TYPE_CSV = 'text/csv;charset=utf-8';
@@ -20,13 +23,10 @@ export const msgCsvTropGrand = (n: number) =>
   `Le fichier CSV contient ${n} lignes de données : l'import est limité à ${MAX_LIGNES_IMPORT_CSV} lignes par fichier. Découpez-le en plusieurs fichiers ; aucune ligne n'a été importée.`;
 export const msgCsvSeparateurs = (ligne: number) =>
   `Le fichier CSV mélange les séparateurs « ; » et « , » (ligne ${ligne}) : aucune ligne n'a été importée.`;
+export const msgCsvGuillemets = (ligne: number) =>
+  `Le fichier CSV a des guillemets ouverts ligne ${ligne} et jamais refermés : aucune ligne n'a été importée.`;
 export const msgCsvInterrompu = (n: number) =>
   `Import CSV interrompu par une erreur : ${n} ligne(s) importée(s) depuis le fichier CSV avant l'arrêt.`;
-
-export function citerChampCsv(valeur: unknown): string {
-  const t = valeur === undefined || valeur === null ? '' : String(valeur);
-  return /[;"\r\n]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t;
-}
 
 export function texteCsv(module: DefinitionModule, fiches: readonly Fiche[]): string {
   const lignes = [module.champs.map((c) => citerChampCsv(c.libelle)).join(';')];
@@ -62,29 +62,6 @@ export async function exporterCsv(
   return { ok: r.ok, message: r.ok ? `${fiches.length} ligne(s) CSV exportée(s). ${r.message}` : r.message };
 }
 
-export function decouperLigneCsv(ligne: string, separateur: string): string[] {
-  const champs: string[] = [];
-  let courant = '';
-  let dedans = false;
-  for (let i = 0; i < ligne.length; i++) {
-    const c = ligne[i]!;
-    if (dedans) {
-      if (c === '"') {
-        if (ligne[i + 1] === '"') {
-          courant += '"';
-          i++;
-        } else dedans = false;
-      } else courant += c;
-    } else if (c === '"') dedans = true;
-    else if (c === separateur) {
-      champs.push(courant.trim());
-      courant = '';
-    } else courant += c;
-  }
-  champs.push(courant.trim());
-  return champs;
-}
-
 const NUMERIQUES = ['entier', 'decimal', 'montant'];
 
 /** "12 500,75" → 12500.75; anything that is not a finite number → 0. */
@@ -107,11 +84,12 @@ export function analyserCsv(module: DefinitionModule, octets: Uint8Array, mainte
     return { ok: false, message: MSG_CSV_ILLISIBLE };
   }
   if (texte.startsWith(BOM)) texte = texte.slice(1);
-  const lignes = texte.split(/\r?\n/).filter((l) => l.trim() !== '');
-  if (lignes.length < 2) return { ok: false, message: MSG_CSV_VIDE };
-  if (lignes.length - 1 > MAX_LIGNES_IMPORT_CSV) return { ok: false, message: msgCsvTropGrand(lignes.length - 1) };
-  const separateur = lignes[0]!.includes(';') ? ';' : ',';
-  const entetes = decouperLigneCsv(lignes[0]!, separateur);
+  const lecture = lireTexteCsv(texte);
+  if (!lecture.ok) return { ok: false, message: msgCsvGuillemets(lecture.ligne) };
+  const [enTete, ...lignes] = lecture.enregistrements;
+  if (!enTete || lignes.length < 1) return { ok: false, message: MSG_CSV_VIDE };
+  if (lignes.length > MAX_LIGNES_IMPORT_CSV) return { ok: false, message: msgCsvTropGrand(lignes.length) };
+  const entetes = enTete.cellules;
   const correspondances = new Map<string, { champ: DefinitionChamp; colonne: number }>();
   entetes.forEach((entete, colonne) => {
     const e = entete.toLowerCase();
@@ -121,20 +99,22 @@ export function analyserCsv(module: DefinitionModule, octets: Uint8Array, mainte
   });
   // No heading names a field: every row would be a record of generated values only.
   if (!correspondances.size) return { ok: false, message: MSG_CSV_ILLISIBLE };
-  const autre = separateur === ';' ? ',' : ';';
   const base = maintenant.getTime();
   const fiches: Fiche[] = [];
-  for (let i = 1; i < lignes.length; i++) {
-    const cellules = decouperLigneCsv(lignes[i]!, separateur);
-    if (entetes.length > 1 && cellules.length === 1 && lignes[i]!.includes(autre))
-      return { ok: false, message: msgCsvSeparateurs(i + 1) };
+  for (let i = 0; i < lignes.length; i++) {
+    const { cellules: brutes, ligne, autreSeparateur } = lignes[i]!;
+    // One cell where the heading has several, and the other separator outside quotes: a file
+    // written with both separators, which no reading would get right.
+    if (entetes.length > 1 && brutes.length === 1 && autreSeparateur)
+      return { ok: false, message: msgCsvSeparateurs(ligne) };
+    const cellules = brutes.map(retirerNeutralisation);
     const fiche: Fiche = { est_exemple: false };
     for (const { champ, colonne } of correspondances.values()) {
       if (colonne >= cellules.length) continue;
       const cellule = cellules[colonne]!;
       fiche[champ.cle] = NUMERIQUES.includes(champ.type) ? lireNombreCsv(cellule) : cellule;
     }
-    const instant = new Date(base + i - 1);
+    const instant = new Date(base + i);
     for (const champ of module.champs) {
       if (champ.type === 'calcule' && champ.calcule) fiche[champ.cle] = champ.calcule(fiche);
       else if (champ.auto && (fiche[champ.cle] === undefined || fiche[champ.cle] === null || fiche[champ.cle] === ''))
@@ -164,26 +144,43 @@ export interface ResultatImportCsv {
 
 const respirerParDefaut = () => new Promise<void>((ok) => setTimeout(ok, 0));
 
+/** Reads the file into new records, nothing saved; a reader's role is refused first. */
+export async function lireImportCsv(
+  module: DefinitionModule,
+  fichier: Blob,
+  options: Pick<OptionsImportCsv, 'peutEcrire' | 'maintenant'>,
+): Promise<AnalyseCsv> {
+  if (!options.peutEcrire) return { ok: false, message: MSG_ROLE_LECTEUR_CSV };
+  try {
+    return analyserCsv(module, new Uint8Array(await fichier.arrayBuffer()), options.maintenant);
+  } catch {
+    return { ok: false, message: MSG_CSV_ILLISIBLE };
+  }
+}
+
+/** Reads the file and saves every row as a new record. */
 export async function importerCsv(
   module: DefinitionModule,
   fichier: Blob,
   options: OptionsImportCsv,
 ): Promise<ResultatImportCsv> {
-  if (!options.peutEcrire) return { ok: false, importees: 0, message: MSG_ROLE_LECTEUR_CSV };
-  let analyse: AnalyseCsv;
-  try {
-    analyse = analyserCsv(module, new Uint8Array(await fichier.arrayBuffer()), options.maintenant);
-  } catch {
-    return { ok: false, importees: 0, message: MSG_CSV_ILLISIBLE };
-  }
+  const analyse = await lireImportCsv(module, fichier, options);
   if (!analyse.ok) return { ok: false, importees: 0, message: analyse.message };
-  const total = analyse.fiches.length;
+  return enregistrerFichesCsv(analyse.fiches, options);
+}
+
+/** Saves the rows in order, with progress; an exception stops and keeps the count. */
+export async function enregistrerFichesCsv(
+  fiches: readonly Fiche[],
+  options: Omit<OptionsImportCsv, 'peutEcrire' | 'maintenant'>,
+): Promise<ResultatImportCsv> {
+  const total = fiches.length;
   const respirer = options.respirer ?? respirerParDefaut;
   let importees = 0;
   let derniere = Date.now();
   for (let i = 0; i < total; i++) {
     try {
-      if (await options.enregistrer(analyse.fiches[i]!)) importees++;
+      if (await options.enregistrer(fiches[i]!)) importees++;
     } catch {
       return { ok: false, importees, message: msgCsvInterrompu(importees) };
     }

@@ -31,9 +31,14 @@ export interface DocumentA4 {
   alignementsCellules?: AlignementCellule[][];
   densiteTableau?: Densite;
   largeursColonnes?: string[];
+  /** Least height of a body row, in points (room to write by hand on a blank form). */
+  hauteurLigneMinPt?: number;
   signable: boolean;
   orientation: Orientation;
 }
+
+/** 8 mm and a little more: a handwritten line of a blank form, in points. */
+export const HAUTEUR_LIGNE_VIERGE_PT = 24;
 
 export interface ContexteDocument {
   module: DefinitionModule;
@@ -205,6 +210,7 @@ export function construireFicheVierge(ctx: ContexteDocument, orientation: Orient
     lignes,
     alignements: entetes.map(() => 'left'),
     densiteTableau: 'normal',
+    hauteurLigneMinPt: HAUTEUR_LIGNE_VIERGE_PT,
     signable: false,
     orientation,
   };

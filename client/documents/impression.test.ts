@@ -1,6 +1,7 @@
 // The print page: escaped texts, cell styles, fixed footer; printing through a hidden frame
 // with its fallbacks to the application window.
 import { describe, expect, it } from 'vitest';
+import { imprimerDansLaFenetre, MSG_IMPRESSION_ANNULEE, MSG_IMPRESSION_SANS_DIALOGUE } from './impressionFenetre';
 import { moduleParId } from '../model/catalogue';
 import { definirCellule, reglagesParDefaut } from './alignement';
 import { construireDocumentModule } from './documentA4';
@@ -154,4 +155,34 @@ describe('imprimerDocument', () => {
     [{ ok: false, message: '' }, undefined, 'Impression impossible.'],
     [null, new Error('cadre'), 'Erreur impression : cadre'],
   ])('message %j', (r, err, attendu) => expect(messageImpression(r, 'Portrait (A4 vertical)', err)).toBe(attendu));
+});
+
+describe('impression par la fenêtre de bureau', () => {
+  const doc = construireDocumentModule(
+    { module: caisse, structure, dateDocument: '13/12/2026' },
+    fiches,
+    'T',
+    'portrait',
+    'liste',
+  );
+
+  // "Sent to the printer" only on the window's word that its dialog printed.
+  it.each([
+    ['imprimer', true, "Aperçu d'impression A4 envoyé vers l'imprimante."],
+    ['annuler', true, MSG_IMPRESSION_ANNULEE],
+    ['erreur: pas d’imprimante', false, 'Erreur impression : pas d’imprimante'],
+    ['sans-reponse', false, MSG_IMPRESSION_SANS_DIALOGUE],
+  ])('réponse %j → message', async (reponse, ok, message) => {
+    const journal: string[] = [];
+    const r = await imprimerDansLaFenetre(
+      doc,
+      async () => (journal.push('dialogue'), reponse),
+      (page) => {
+        journal.push(page.startsWith('<!doctype html>') ? 'zone posée' : 'page inattendue');
+        return () => journal.push('zone retirée');
+      },
+    );
+    expect(r).toEqual({ ok, message });
+    expect(journal).toEqual(['zone posée', 'dialogue', 'zone retirée']);
+  });
 });

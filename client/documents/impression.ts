@@ -49,7 +49,7 @@ function tableau(doc: DocumentA4): string {
   const corps = doc.lignes
     .map(
       (ligne, r) =>
-        `<tr>${doc.entetes
+        `<tr${doc.hauteurLigneMinPt ? ` style="height: ${doc.hauteurLigneMinPt}pt"` : ''}>${doc.entetes
           .map(
             (_, i) =>
               `<td style="${styleDe(doc, doc.alignementsCellules?.[r]?.[i], i, densite)}">${echapperHtml(ligne[i] ?? '')}</td>`,

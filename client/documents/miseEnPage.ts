@@ -123,7 +123,13 @@ export function tableau(doc: DocumentA4): Noeud | null {
   const p = paddingsTableau(doc.orientation, densite);
   const n = lignes.length;
   return {
-    table: { headerRows: 1, dontBreakRows: true, widths: largeurs, body: lignes },
+    table: {
+      headerRows: 1,
+      dontBreakRows: true,
+      widths: largeurs,
+      body: lignes,
+      ...(doc.hauteurLigneMinPt ? { heights: (r: number) => (r === 0 ? 'auto' : doc.hauteurLigneMinPt) } : {}),
+    },
     layout: {
       hLineWidth: (i: number) => (i === 0 || i === 1 || i === n ? 0.9 : 0.65),
       hLineColor: (i: number) => (i === 0 || i === n ? '#64748B' : '#94A3B8'),

@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 // PDFs produced by the real writer in Node, checked with poppler: page count and A4 size in
 // both orientations, the Roboto faces embedded, the texts that must be on the page.
 import { existsSync, mkdirSync } from 'node:fs';
@@ -139,6 +140,15 @@ describe('PDF produits', () => {
     expect(texte).not.toContain('Fait à');
     expect(texte).toMatch(/\b10\b.*\[\s*\]/);
     pdftoppm(chemin, 1, resolve(CAPTURES, 'pdf-fiche-vierge-paysage'), 80);
+    // Room to write by hand: each row at least 8 mm (22.7 pt) below the one above it.
+    const hauts = [
+      ...execFileSync('pdftotext', ['-bbox', chemin, '-'], { encoding: 'utf8' }).matchAll(
+        /yMin="([\d.]+)"[^>]*>\[<\/word>/g,
+      ),
+    ].map((m) => Number(m[1]));
+    expect(hauts).toHaveLength(10);
+    const ecarts = hauts.slice(1).map((h, i) => h - hauts[i]!);
+    expect(Math.min(...ecarts)).toBeGreaterThanOrEqual((8 / 25.4) * 72);
   });
 
   it.each([

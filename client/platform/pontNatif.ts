@@ -37,3 +37,50 @@ export async function invoquerNatif<T>(nom: string, args: Record<string, unknown
     throw e instanceof Error ? e : new Error(typeof e === 'string' ? e : String(e));
   }
 }
+
+/** Name of the page event by which the desktop window answers a print request. */
+export const EVENEMENT_IMPRESSION = 'korval-impression';
+
+/**
+ * True where the window itself runs the system's print dialog for the page's print request
+ * and then tells the page the outcome (the desktop window on Linux). Elsewhere the browser's
+ * own print applies.
+ */
+export function impressionParLaFenetre(): boolean {
+  return (globalThis as { __KORVAL_IMPRESSION_FENETRE__?: unknown }).__KORVAL_IMPRESSION_FENETRE__ === true;
+}
+
+/**
+ * Asks the window to print the page and waits for its answer: "imprimer" (the dialog was shown
+ * and the user printed), "annuler" (shown, then closed), "erreur: …", or "sans-reponse" when
+ * the window did not even say it opened its dialog ("ouverte") within `delaiMs`. Once it did,
+ * the user may take all the time they need in the dialog.
+ */
+export async function imprimerParLaFenetre(delaiMs = 10000): Promise<string> {
+  let ouverte = false;
+  let reponse: string | null = null;
+  let reveiller: () => void = () => {};
+  const ecoute = (e: Event) => {
+    const detail = String((e as CustomEvent).detail ?? '');
+    if (detail === 'ouverte') ouverte = true;
+    else reponse = detail;
+    reveiller();
+  };
+  window.addEventListener(EVENEMENT_IMPRESSION, ecoute);
+  let minuterie: ReturnType<typeof setTimeout> | undefined;
+  try {
+    // print() may return at once or only once the dialog is closed, depending on the engine;
+    // the wait starts after it, so that time spent in a dialog that held print() never counts.
+    window.print();
+    minuterie = setTimeout(() => reveiller(), delaiMs);
+    while (reponse === null) {
+      const avant = ouverte;
+      await new Promise<void>((ok) => (reveiller = ok));
+      if (reponse === null && !ouverte && !avant) return 'sans-reponse';
+    }
+    return reponse;
+  } finally {
+    clearTimeout(minuterie);
+    window.removeEventListener(EVENEMENT_IMPRESSION, ecoute);
+  }
+}

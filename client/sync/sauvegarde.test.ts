@@ -8,6 +8,7 @@ import {
   chiffrerSauvegarde,
   construireContenuSauvegarde,
   dechiffrerSauvegarde,
+  etapeDerivation,
   MSG_PHRASE_COURTE,
   MSG_PHRASE_COURTE_FONCTION,
   MSG_SAUVEGARDE_INVALIDE,
@@ -65,6 +66,19 @@ describe('fichier de sauvegarde', () => {
       donnees: grand,
     } as const;
     expect(await texteFichierSauvegarde(s)).toBe(JSON.stringify(enObjet(s), null, 2));
+  });
+
+  it('la ligne de progression dit le nombre d’itérations du fichier, pas un nombre écrit d’avance', async () => {
+    const etapes: string[] = [];
+    const s = await chiffrerSauvegarde({ x: 1 }, PHRASE, 1234, (e) => etapes.push(e));
+    await dechiffrerSauvegarde({ ...s, iterations: 1234 }, PHRASE, (e) => etapes.push(e));
+    await dechiffrerSauvegarde(await chiffrerSauvegarde({ x: 1 }, PHRASE, 7), PHRASE, (e) => etapes.push(e));
+    expect(etapes.filter((e) => e.startsWith('Dérivation'))).toEqual([
+      'Dérivation de la clé (PBKDF2 1 234 itérations)…',
+      'Dérivation de la clé (PBKDF2 1 234 itérations)…',
+      'Dérivation de la clé (PBKDF2 7 itérations)…',
+    ]);
+    expect(etapeDerivation(600000)).toBe('Dérivation de la clé (PBKDF2 600 000 itérations)…');
   });
 
   it('deux exports des mêmes données avec la même phrase diffèrent en sel, IV et chiffré', async () => {

@@ -2,7 +2,7 @@
 // (PBKDF2-HMAC-SHA-256 key, AES-256-GCM payload, byte arrays written one value per line),
 // export through enregistrerFichier and restore through restaurerTables. A restore checks the
 // whole decrypted content before the first write, so a refused file changes nothing.
-import { DEFINITIONS_FICHES, IDENTITE } from '../model/catalogue';
+import { DEFINITIONS_FICHES, IDENTITE, MODULES } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { chiffrerAesGcm, dechiffrerAesGcm, deriverCleAes256, octetsAleatoires } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
@@ -24,6 +24,7 @@ import { ouvrirSauvegardeScellee, VERSION_SCELLEE } from './sauvegardeScellee';
 import { defautDesFiches } from './validation';
 
 import {
+  etapeDerivation,
   ITERATIONS_SAUVEGARDE,
   LONGUEUR_MIN_PHRASE,
   MSG_ECHEC_SAUVEGARDE,
@@ -85,7 +86,7 @@ export async function chiffrerSauvegarde(
   etape('Préparation des données…');
   const clair = encodeur.encode(await jsonCompactParMembre(contenu));
   await cederLaMain();
-  etape('Dérivation de la clé (PBKDF2 600 000 itérations)…');
+  etape(etapeDerivation(iterations));
   const cle = await deriverCleAes256(phrase, sel, iterations);
   etape('Chiffrement AES-256-GCM…');
   const donnees = await chiffrerAesGcm(cle, iv, clair);
@@ -162,7 +163,7 @@ export async function dechiffrerSauvegarde(
   etape('Lecture des données chiffrées…');
   const donnees = octetsDepuisTableau(fichier.donnees);
   if (!donnees) throw new Error('Données chiffrées invalides.');
-  etape('Dérivation de la clé (PBKDF2 600 000 itérations)…');
+  etape(etapeDerivation(iterations));
   const cle = await deriverCleAes256(phrase, sel, iterations);
   etape('Déchiffrement AES-256-GCM…');
   const clair = await dechiffrerAesGcm(cle, iv, donnees);

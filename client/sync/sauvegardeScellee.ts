@@ -22,7 +22,7 @@ import {
   octetsEnBase64,
   type SuiviEtape,
 } from './format';
-import { ITERATIONS_SAUVEGARDE, LONGUEUR_MIN_PHRASE, MSG_PHRASE_COURTE } from './constantesSauvegarde';
+import { etapeDerivation, ITERATIONS_SAUVEGARDE, LONGUEUR_MIN_PHRASE, MSG_PHRASE_COURTE } from './constantesSauvegarde';
 
 export const VERSION_SCELLEE = 2;
 export const SCELLEMENT = 'ECDH-P256-HKDF-SHA256-AES-256-GCM';
@@ -245,7 +245,7 @@ export async function ouvrirSauvegardeScellee(
   const iv = octets('iv', 12);
   const donnees = depuisBase64((fichier as { donnees?: unknown }).donnees);
   if (!donnees) throw new Error('Données chiffrées illisibles.');
-  etape('Dérivation de la clé (PBKDF2 600 000 itérations)…');
+  etape(etapeDerivation(entete.iterations));
   const privee = await ouvrirPrivee(
     entete.cle_privee_sel,
     entete.cle_privee_iv,

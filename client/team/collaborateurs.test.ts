@@ -7,6 +7,7 @@ import {
   creerCollaborateur,
   filtrerPin,
   inviterCollaborateur,
+  messageDeLInvitation,
   MSG_CODE_FORMAT,
   MSG_CODE_INCONNU,
   MSG_IDENTIFIANT_EXISTANT,
@@ -15,7 +16,7 @@ import {
   verifierSaisieCollaborateur,
   type SaisieCollaborateur,
 } from './collaborateurs';
-import { lireEtatEquipe, modifierEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
+import { ETAT_WIFI_ARRETE, lireEtatEquipe, modifierEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
 import { creerInvitation, lireInvitationsStockees, RAISON_CONSOMMEE, RAISON_EXPIREE } from './invitations';
 
 const hachage = vi.hoisted(() => ({ echouerAu: 0, appels: 0 }));
@@ -197,6 +198,21 @@ describe('invitations du propriétaire', () => {
       details: '15min_ok',
     });
     expect((await verifierCodeInvitation('111111')).message).toBe(RAISON_CONSOMMEE);
+  });
+
+  // What the collaborator receives: never the desktop window's own address, which no phone opens.
+  it('message envoyé : rien tant que le partage est arrêté, puis le lien sur l’adresse du réseau local', async () => {
+    await inviterCollaborateur({ ...collaborateur, telephone_whatsapp: '+242 06 555 01 02' });
+    const i = lireEtatEquipe().invitationAffichee!;
+    expect(i.lien_local).not.toMatch(/^http/);
+    expect(messageDeLInvitation(i, 'Cabinet')).toBeNull();
+    modifierEtatEquipe({ wifi: { ...ETAT_WIFI_ARRETE, actif: true, url_base: 'http://192.168.1.20:47820/' } });
+    const message = messageDeLInvitation(i, 'Cabinet')!;
+    expect(message.split('\n')[10]).toBe(`http://192.168.1.20:47820/rejoindre-equipe?invite=${i.code}`);
+    expect(message).not.toContain('korval://');
+    expect(message).toContain(`Code d'invitation : *${i.code}*`);
+    modifierEtatEquipe({ wifi: { ...ETAT_WIFI_ARRETE, actif: false, url_base: 'http://192.168.1.20:47820' } });
+    expect(messageDeLInvitation(i, 'Cabinet')).toBeNull();
   });
 
   it('un code expiré est refusé et la liste reste la même', async () => {

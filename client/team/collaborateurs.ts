@@ -13,6 +13,7 @@ import {
   ajouterInvitation,
   CLE_INVITATIONS,
   creerInvitation,
+  lienOuvrable,
   messageInvitation,
   persisterInvitations,
   validerInvitation,
@@ -71,12 +72,17 @@ export function urlBaseInvitation(): string {
   return wifi.actif && wifi.url_base ? wifi.url_base : originePage();
 }
 
-/** The WhatsApp text of an invitation, with the signed-in owner's name. */
-export function messageDeLInvitation(invitation: Invitation, nomWifi: string): string {
-  const proprietaire = lireEtatEquipe().compteConnecte;
+/**
+ * The WhatsApp text of an invitation, with the signed-in owner's name and the link on the LAN
+ * host's address; null while sharing is off, when the link would open nothing.
+ */
+export function messageDeLInvitation(invitation: Invitation, nomWifi: string): string | null {
+  const { compteConnecte: proprietaire, wifi } = lireEtatEquipe();
+  const lien = lienOuvrable(invitation.code, wifi);
+  if (!lien) return null;
   return messageInvitation(
     IDENTITE.nom,
-    invitation,
+    { ...invitation, lien_local: lien },
     nomWifi,
     proprietaire?.nom_complet || proprietaire?.identifiant || '',
   );

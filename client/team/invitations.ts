@@ -44,6 +44,22 @@ export function lienInvitation(base: string, code: string): string {
   return `${String(base).replace(/\/+$/, '')}/rejoindre-equipe?invite=${code}`;
 }
 
+/**
+ * What the invitation shows while no phone could open its link: the page's own address
+ * (korval://app in the desktop window, or a loopback address) reaches no other device.
+ */
+export const MSG_LIEN_SANS_PARTAGE =
+  "Activez le partage Wi-Fi local pour obtenir un lien d'invitation que les téléphones peuvent ouvrir : le lien, le QR Code et l'envoi WhatsApp apparaîtront ici. Le code d'invitation reste valable 15 minutes.";
+
+/**
+ * The link of an invitation a phone on the clinic Wi-Fi can open: built on the LAN host's
+ * address, and only while sharing runs. Null otherwise, so that no dead link leaves the
+ * application, and an invitation made before sharing started gets a working one once it runs.
+ */
+export function lienOuvrable(code: string, wifi: { actif: boolean; url_base: string }): string | null {
+  return wifi.actif && /^https?:\/\//.test(wifi.url_base) ? lienInvitation(wifi.url_base, code) : null;
+}
+
 export function creerInvitation(
   collaborateur_id: string,
   identifiant: string,

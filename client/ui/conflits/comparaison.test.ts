@@ -18,7 +18,7 @@ describe('fenêtre de conflit : textes', () => {
     expect(versionAffichee({ version_enregistrement: 4 })).toBe(4);
   });
 
-  it('lignes : membres locaux puis distants manquants, sans champs système, « — » et surlignage', () => {
+  it('lignes : celles qui diffèrent d’abord, puis membres locaux et distants manquants, sans champs système, « — »', () => {
     const c: ConflitSync = {
       table: 'patients_dossiers',
       id: 'a',
@@ -46,8 +46,6 @@ describe('fenêtre de conflit : textes', () => {
     };
     expect(lignesComparaison(c)).toEqual([
       { cle: 'nom_complet', libelle: 'Nom et prénoms du patient', local: 'Awa', distant: 'Awa N.', differe: true },
-      { cle: 'telephone', libelle: 'Téléphone WhatsApp', local: '—', distant: '—', differe: false },
-      { cle: 'statut', libelle: 'Statut', local: 'Actif', distant: 'Actif', differe: false },
       {
         cle: 'antecedents',
         libelle: 'Allergies et antécédents médicaux',
@@ -56,6 +54,8 @@ describe('fenêtre de conflit : textes', () => {
         differe: true,
       },
       { cle: 'champ_libre', libelle: 'champ_libre', local: '—', distant: '3', differe: true },
+      { cle: 'telephone', libelle: 'Téléphone WhatsApp', local: '—', distant: '—', differe: false },
+      { cle: 'statut', libelle: 'Statut', local: 'Actif', distant: 'Actif', differe: false },
     ]);
   });
 });

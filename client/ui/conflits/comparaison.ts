@@ -33,7 +33,10 @@ function texte(fiche: Fiche, cle: string): string {
   return typeof v === 'object' ? JSON.stringify(v) : String(v);
 }
 
-/** Rows in order of first appearance: the local members, then the distant ones it lacks. */
+/**
+ * Rows differing first, then the equal ones; within each, order of first appearance: the local
+ * members, then the distant ones it lacks.
+ */
 export function lignesComparaison(conflit: ConflitSync): LigneComparaison[] {
   const module = definitionParTable(conflit.table);
   const cles: string[] = [];
@@ -43,7 +46,7 @@ export function lignesComparaison(conflit: ConflitSync): LigneComparaison[] {
     vues.add(cle);
     cles.push(cle);
   }
-  return cles.map((cle) => {
+  const lignes = cles.map((cle) => {
     const local = texte(conflit.local ?? {}, cle);
     const distant = texte(conflit.distant ?? {}, cle);
     return {
@@ -54,4 +57,7 @@ export function lignesComparaison(conflit: ConflitSync): LigneComparaison[] {
       differe: local !== distant,
     };
   });
+  // What the user must decide on comes first; the sort is stable, so both groups keep the
+  // records' own field order.
+  return [...lignes.filter((l) => l.differe), ...lignes.filter((l) => !l.differe)];
 }

@@ -11,7 +11,14 @@ import {
   type PorteeAlignement,
   type ReglagesAlignement,
 } from '../../documents/alignement';
-import { exporterCsv, importerCsv } from '../../documents/csv';
+import { enregistrerFichesCsv, exporterCsv, lireImportCsv } from '../../documents/csv';
+import {
+  bilanImportCsv,
+  fichesAImporter,
+  numerosPresents,
+  type BilanImportCsv,
+  type ChoixDoublons,
+} from '../../documents/csvDoublons';
 import {
   construireDocumentModule,
   nomFichierDocument,
@@ -20,6 +27,7 @@ import {
   type DocumentA4,
 } from '../../documents/documentA4';
 import { imprimerDocument, messageImpression } from '../../documents/impression';
+import { imprimerDansLaFenetre } from '../../documents/impressionFenetre';
 import {
   libelleOrientation,
   memoriserOrientation,
@@ -30,7 +38,15 @@ import {
 import { exporterPdf, genererFicheVierge } from '../../documents/pdf';
 import { partagerFicheWhatsApp } from '../../documents/partageWhatsApp';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import { pendantOperation, type Structure } from '../../store';
+import { impressionParLaFenetre } from '../../platform/pontNatif';
+import { lireFiches, pendantOperation, type Structure } from '../../store';
+
+/** A CSV file read and waiting for the user's go: nothing saved yet. */
+export interface ImportEnAttente {
+  fiches: Fiche[];
+  presents: ReadonlySet<string>;
+  bilan: BilanImportCsv;
+}
 
 /** What the A4 viewer shows: a kind and its records; the document is rebuilt on each redraw. */
 export interface ApercuDocument {
@@ -63,6 +79,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
   const [cible, setCible] = useState<CibleAlignement | null>(null);
   const [portee, setPortee] = useState<PorteeAlignement>('cellule');
   const [progression, setProgression] = useState<[number, number] | null>(null);
+  const [importEnAttente, setImportEnAttente] = useState<ImportEnAttente | null>(null);
   const options = useRef(o);
   options.current = o;
 
@@ -107,6 +124,14 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
 
   const imprimer = (doc: DocumentA4) => {
     const libelle = libelleOrientation(doc.orientation);
+    if (impressionParLaFenetre()) {
+      // The message waits for the window's answer: it only says "sent" once a dialog was shown.
+      imprimerDansLaFenetre(doc).then(
+        (r) => dire(messageImpression(r, libelle)),
+        (e: unknown) => dire(messageImpression(null, libelle, e)),
+      );
+      return;
+    }
     try {
       dire(messageImpression(imprimerDocument(doc), libelle));
     } catch (e) {
@@ -131,20 +156,37 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
     if (r) dire(r.message);
   };
 
+  /** Reads the file and shows what the import will do; saving waits for the user. */
   const importer = async (fichier: Blob) => {
-    if (progression) return;
-    setProgression([0, 0]);
+    if (progression || importEnAttente) return;
+    const lu = await lireImportCsv(module, fichier, { peutEcrire: options.current.peutEcrire });
+    if (!lu.ok) return dire(lu.message);
+    const presents = numerosPresents(module, await lireFiches(module.table));
+    setImportEnAttente({ fiches: lu.fiches, presents, bilan: bilanImportCsv(module, lu.fiches, presents) });
+  };
+
+  const annulerImport = () => {
+    setImportEnAttente(null);
+    dire('Import CSV annulé : aucune ligne importée.');
+  };
+
+  const confirmerImport = async (choix: ChoixDoublons) => {
+    const attente = importEnAttente;
+    if (!attente || progression) return;
+    setImportEnAttente(null);
+    const fiches = fichesAImporter(module, attente.fiches, attente.presents, choix);
+    setProgression([0, fiches.length]);
     try {
       // Marked as an import: no automatic backup reads the tables meanwhile.
       const r = await pendantOperation('un import', () =>
-        importerCsv(module, fichier, {
-          peutEcrire: options.current.peutEcrire,
+        enregistrerFichesCsv(fiches, {
           enregistrer: options.current.enregistrer,
           progression: (faits, total) => setProgression([faits, total]),
         }),
       );
       if (r.importees > 0 || r.ok) await options.current.apresImport();
-      dire(r.message);
+      const ignorees = attente.fiches.length - fiches.length;
+      dire(ignorees ? `${r.message} ${ignorees} ligne(s) déjà présente(s) ignorée(s).` : r.message);
     } finally {
       setProgression(null);
     }
@@ -191,6 +233,9 @@ export function useDocumentsModule(o: OptionsDocumentsModule) {
     exporterSelection,
     csv,
     importer,
+    importEnAttente,
+    annulerImport,
+    confirmerImport,
     whatsapp,
   };
 }

@@ -56,7 +56,7 @@ function VerificationCode({ afficher }: { afficher: (m: Message) => void }) {
 
 export function EcranEquipe() {
   const ctx = useContexteApplication();
-  const { invitationAffichee } = useEtatEquipe();
+  const { invitationAffichee, wifi } = useEtatEquipe();
   const [message, setMessage] = useState<Message | null>(null);
   const [nomWifi, setNomWifi] = useState('Wi-Fi Équipe');
 
@@ -80,7 +80,9 @@ export function EcranEquipe() {
         />
       </div>
       <FormulaireCollaborateur afficher={setMessage} nomWifi={nomWifi} setNomWifi={setNomWifi} />
-      {invitationAffichee && <BlocInvitation invitation={invitationAffichee} nomWifi={nomWifi} afficher={setMessage} />}
+      {invitationAffichee && (
+        <BlocInvitation invitation={invitationAffichee} wifi={wifi} nomWifi={nomWifi} afficher={setMessage} />
+      )}
       <VerificationCode afficher={setMessage} />
       <TableComptes afficher={setMessage} />
     </section>

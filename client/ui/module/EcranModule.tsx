@@ -10,6 +10,7 @@ import { choisirDepot, STRUCTURE_DEFAUT } from '../../store';
 import { useContexteApplication } from '../contexte';
 import { ActionsFicheDocuments } from '../documents/ActionsFicheDocuments';
 import { ApercuDocuments } from '../documents/ApercuDocuments';
+import { DialogueImportCsv } from '../documents/DialogueImportCsv';
 import { useDocumentsModule, type ApercuDocument } from '../documents/useDocumentsModule';
 import { CreationRapide } from '../formulaire/CreationRapide';
 import { FicheDetail } from '../formulaire/FicheDetail';
@@ -177,15 +178,14 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
       {etat.message && (
         <div class="korval-message" role="status">
           <span>{etat.message}</span>
-          {/* On phones the sheet's bar already has a "Fermer": the message's own is a cross. */}
           <button
             type="button"
-            class={`korval-bouton compact${ctx.telephone ? ' korval-fermer-message' : ''}`}
+            class="korval-bouton compact korval-fermer-message"
             aria-label="Fermer le message"
             title="Fermer le message"
             onClick={() => envoyer({ type: 'message', texte: null })}
           >
-            {ctx.telephone ? '×' : 'Fermer'}
+            Fermer
           </button>
         </div>
       )}
@@ -273,6 +273,14 @@ function EcranModuleInterne({ moduleId }: { moduleId: string }) {
           onFermer={() => envoyer({ type: 'fermer', couche: 'apercu' })}
         />
       ) : null}
+
+      {documents.importEnAttente && (
+        <DialogueImportCsv
+          bilan={documents.importEnAttente.bilan}
+          onAnnuler={documents.annulerImport}
+          onConfirmer={(choix) => void documents.confirmerImport(choix)}
+        />
+      )}
 
       {suppression && (
         <DialogueSuppression

@@ -255,7 +255,13 @@ export function ListeFiches(p: ProprietesListe) {
                     onClick={(e) => (aligne?.onClick ? aligne.onClick(e) : p.onTrier(c.cle))}
                   >
                     {c.entete}
-                    {marqueTri(c.cle)}
+                    {/* The marker wraps as a whole: "[Z-A]" never splits at its hyphen. */}
+                    {marqueTri(c.cle) && (
+                      <>
+                        {' '}
+                        <span class="korval-marque-tri">{marqueTri(c.cle).trim()}</span>
+                      </>
+                    )}
                   </button>
                 </th>
               );

@@ -103,7 +103,7 @@ export function EcranRejoindre({ appNom, structureNom, invite, message, onJeton,
           {titre}
         </h2>
         <p class="korval-attenue korval-centre">
-          {appNom || IDENTITE.nom} · {structureNom || 'Réseau Wi-Fi local de l’équipe'}
+          {appNom || IDENTITE.nom} · {structureNom || "Réseau Wi-Fi local de l'équipe"}
         </p>
 
         <div class="korval-rejoindre-onglets" role="group" aria-label="Mode de connexion">

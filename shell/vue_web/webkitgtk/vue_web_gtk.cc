@@ -3,6 +3,11 @@
 // which is what gives the page a secure context, WebCrypto and an IndexedDB that survives
 // restarts. Navigation never leaves the scheme's origin; new windows are refused.
 //
+// Printing: the page's print request (window.print()) reaches the "print" signal, where the
+// system's print dialog runs over the window for the page itself; the page learns that the
+// dialog opened and how it closed through the "korval-impression" event, and says "sent to the
+// printer" only then. A user script tells the page that this window answers that way.
+//
 // Developer switch, off unless set: with KORVAL_AUTOMATISATION=1 in the environment the
 // context accepts a WebDriver session (WebKitWebDriver starts the program with
 // WEBKIT_INSPECTOR_SERVER) and hands it this window's view as its browsing context, so the
@@ -43,6 +48,9 @@ private:
   static void surDestruction(GtkWidget *, gpointer self);
   static gboolean surSignal(gpointer self);
   static void surAutomatisation(WebKitWebContext *, WebKitAutomationSession *session, gpointer self);
+  static gboolean surImpression(WebKitWebView *, WebKitPrintOperation *operation, gpointer self);
+
+  void repondreImpression(const char *reponse);
 
   bool adresseAutorisee(std::string_view uri) const;
 
@@ -110,6 +118,11 @@ bool VueWebGtk::construire(std::string &erreur) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(m_contenu, script);
   webkit_user_script_unref(script);
+  WebKitUserScript *impression =
+      webkit_user_script_new("window.__KORVAL_IMPRESSION_FENETRE__ = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(m_contenu, impression);
+  webkit_user_script_unref(impression);
 
   m_vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_contexte, "user-content-manager",
                                        m_contenu, "is-controlled-by-automation", automatisee ? TRUE : FALSE, nullptr));
@@ -120,6 +133,7 @@ bool VueWebGtk::construire(std::string &erreur) {
   g_signal_connect(m_vue, "decide-policy", G_CALLBACK(&VueWebGtk::surPolitique), this);
   g_signal_connect(m_vue, "load-changed", G_CALLBACK(&VueWebGtk::surChargement), this);
   g_signal_connect(m_vue, "web-process-terminated", G_CALLBACK(&VueWebGtk::surFinProcessus), this);
+  g_signal_connect(m_vue, "print", G_CALLBACK(&VueWebGtk::surImpression), this);
 
   m_fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_fenetre), m_config.titre.c_str());
@@ -301,6 +315,33 @@ void VueWebGtk::surAutomatisation(WebKitWebContext *, WebKitAutomationSession *s
                      return static_cast<VueWebGtk *>(q)->m_vue;
                    }),
                    p);
+}
+
+gboolean VueWebGtk::surImpression(WebKitWebView *, WebKitPrintOperation *operation, gpointer p) {
+  auto *self = static_cast<VueWebGtk *>(p);
+  GtkPageSetup *mise_en_page = gtk_page_setup_new();
+  GtkPaperSize *a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(mise_en_page, a4);
+  webkit_print_operation_set_page_setup(operation, mise_en_page);
+  gtk_paper_size_free(a4);
+  g_object_unref(mise_en_page);
+  self->repondreImpression("ouverte");
+  const WebKitPrintOperationResponse reponse =
+      webkit_print_operation_run_dialog(operation, self->m_fenetre ? GTK_WINDOW(self->m_fenetre) : nullptr);
+  if (reponse == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+    // The pages are sent after this handler returns: the operation lives until it is done.
+    g_object_ref(operation);
+    g_signal_connect(operation, "finished", G_CALLBACK(g_object_unref), nullptr);
+  }
+  self->repondreImpression(reponse == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT ? "imprimer" : "annuler");
+  return TRUE;
+}
+
+void VueWebGtk::repondreImpression(const char *reponse) {
+  // A fixed word of this file, never page text: nothing to escape.
+  evaluer(std::string("window.dispatchEvent(new CustomEvent('korval-impression', { detail: '") + reponse +
+              "' })); return null;",
+          [](bool, std::string) {});
 }
 
 gboolean VueWebGtk::surSignal(gpointer p) {

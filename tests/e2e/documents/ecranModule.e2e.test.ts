@@ -54,15 +54,24 @@ describe('documents dans l’écran de module (ordinateur)', () => {
     await ouvrirModule(page, 'module5');
   });
 
-  it('CSV exporté puis réimporté : les fiches doublent ; « Aperçu » ouvre le visualiseur de la liste', async () => {
+  it('CSV exporté puis réimporté : doublons annoncés, repris sous un nouveau numéro ; « Aperçu » ouvre le visualiseur de la liste', async () => {
     const csv = await telecharger(page, () => page.getByRole('button', { name: 'CSV', exact: true }).click());
     expect(csv.nom).toBe(`module5-${dateDuJour().replace(/\//g, '-')}.csv`);
     expect(csv.contenu.subarray(0, 3)).toEqual(Buffer.from([0xef, 0xbb, 0xbf]));
     expect(csv.contenu.toString('utf8')).toContain('"Aïcha ; ""Mama"""');
     await attendreMessage(page, `2 ligne(s) CSV exportée(s). Fichier « ${csv.nom} » téléchargé.`);
     await page.getByLabel('Importer CSV').setInputFiles({ name: csv.nom, mimeType: 'text/csv', buffer: csv.contenu });
+    // Before anything is saved, the import says what it will do with the rows already there.
+    const bilan = page.getByRole('dialog', { name: 'Import CSV' });
+    await bilan
+      .getByText('2 ligne(s) à importer. 2 ligne(s) portent un N° reçu / facture déjà présent dans ce module.')
+      .waitFor();
+    expect(await bilan.getByRole('button', { name: 'Ignorer les doublons (0)' }).isDisabled()).toBe(true);
+    await bilan.getByRole('button', { name: 'Importer comme nouvelles (2)' }).click();
     await attendreMessage(page, '2 ligne(s) importée(s) depuis le fichier CSV.');
-    expect(await lireTable(page, caisse.table)).toHaveLength(4);
+    const apres = await lireTable(page, caisse.table);
+    expect(apres).toHaveLength(4);
+    expect(new Set(apres.map((f) => f.numero_recu)).size).toBe(4);
 
     await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
     const visualiseur = page.getByRole('dialog', { name: 'Visualiseur PDF A4 : État — Facturation et caisse' });

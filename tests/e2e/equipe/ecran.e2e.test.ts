@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { hacherSecret } from '../../../client/store/comptes';
+import { MSG_LIEN_SANS_PARTAGE } from '../../../client/team/invitations';
 import { creerProprietaireViaEcran, ORDINATEUR, TELEPHONE } from '../outils/application';
 import { environnementNavigateur } from '../outils/environnement';
 import { capturer, DOSSIER_CAPTURES } from '../outils/navigateur';
@@ -108,12 +109,12 @@ describe('écran Équipe & Wi-Fi local', () => {
     expect(await page.getByLabel('N° WhatsApp').inputValue()).toBe('+242 06 555 01 02');
     const code = /Invitation (\d{6})/.exec((await banniere(page)) ?? '')![1]!;
     expect(await page.locator('.korval-equipe-code').textContent()).toBe(`Code d'invitation 15 minutes : ${code}`);
-    expect(await lireQr(page, 'equipe-qr-page')).toBe(`${env.serveur.url}/rejoindre-equipe?invite=${code}`);
-    await page.getByRole('button', { name: 'Copier le lien' }).click();
-    await expect.poll(() => banniere(page)).toBe("Lien d'invitation exact copié dans le presse-papiers.");
-    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(
-      `${env.serveur.url}/rejoindre-equipe?invite=${code}`,
-    );
+    // Sharing off: the page's own address opens nothing on a phone, so no link leaves the screen.
+    expect(await page.locator('.korval-equipe-sans-lien').textContent()).toBe(MSG_LIEN_SANS_PARTAGE);
+    expect(await page.locator('.korval-equipe-qr').count()).toBe(0);
+    expect(
+      await page.getByRole('button', { name: /Copier le lien|Copier l'invitation|Envoyer sur WhatsApp/ }).count(),
+    ).toBe(0);
     const ligne = page.getByRole('row', { name: /jean\.dupont/ });
     expect(await ligne.locator('.korval-badge').allTextContents()).toEqual(['À personnaliser', 'Actif']);
     await capturer(page, 'equipe-invitation');
@@ -131,6 +132,12 @@ describe('écran Équipe & Wi-Fi local', () => {
         `Partage Wi-Fi local actif sur ${base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
       );
     expect(await lireQr(page, 'equipe-qr-hote')).toBe(`${base}/rejoindre-equipe?invite=${code}`);
+    // The message the collaborator receives carries the host's link.
+    await page.getByRole('button', { name: "Copier l'invitation" }).click();
+    await expect.poll(() => banniere(page)).toBe("Message d'invitation copié dans le presse-papiers.");
+    const recu = await page.evaluate(() => navigator.clipboard.readText());
+    expect(recu.split('\n')[10]).toBe(`${base}/rejoindre-equipe?invite=${code}`);
+    expect(recu).toContain(`Code d'invitation : *${code}*`);
 
     // A device joins and signs in for the first time with the owner-given credentials.
     expect((await hote.requete('/api/wifi/rejoindre', { code })).statut).toBe(200);

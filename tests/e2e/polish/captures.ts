@@ -18,9 +18,12 @@ import {
   nouvelleMaison,
   programmeDisponible,
 } from '../bureau/programmeBureau';
-import { SCENES, scriptScene } from './scenes';
+import { SCENES, SCENES_TERRAIN, scriptScene } from './scenes';
 
 const PHASE = process.env.KORVAL_CAPTURES === 'avant' ? 'avant' : 'apres';
+// KORVAL_SCENES=t25 (or t25-1,t25-6-tri) keeps the scenes whose name starts with one of them.
+const FILTRES = (process.env.KORVAL_SCENES ?? '').split(',');
+const CHOISIES = [...SCENES, ...SCENES_TERRAIN].filter((s) => FILTRES.some((f) => s.nom.startsWith(f)));
 const env = environnementNavigateur();
 const BUREAU = { width: 1200, height: 800 };
 
@@ -29,7 +32,7 @@ afterAll(() => arreterEcran());
 describe(`captures (${PHASE})`, () => {
   mkdirSync(DOSSIER_CAPTURES, { recursive: true });
 
-  it.each(SCENES)('$nom dans Chromium', async (scene) => {
+  it.each(CHOISIES)('$nom dans Chromium', async (scene) => {
     for (const [appareil, taille] of [
       ['chromium1200', BUREAU],
       ['telephone', TELEPHONE],
@@ -41,7 +44,7 @@ describe(`captures (${PHASE})`, () => {
     }
   });
 
-  it.skipIf(!programmeDisponible).each(SCENES)('$nom dans la fenêtre de bureau', async (scene) => {
+  it.skipIf(!programmeDisponible).each(CHOISIES)('$nom dans la fenêtre de bureau', async (scene) => {
     const { resultat, fermer } = await executerDansLaFenetre(nouvelleMaison(), scriptScene(scene), true);
     try {
       expect(resultat).toBe('ok');

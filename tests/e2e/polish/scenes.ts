@@ -6,7 +6,8 @@ import { moduleParId } from '../../../client/model/catalogue';
 import type { Fiche } from '../../../client/model/types';
 import { NOM_BASE } from '../../../client/store/base';
 import { PIN_TEST } from '../outils/application';
-import { DONNEES } from './donnees';
+import { texteCsv } from '../../../client/documents/csv';
+import { CONSULTATIONS, DONNEES } from './donnees';
 
 export interface Scene {
   /** File name stem: item1, item2… */
@@ -59,6 +60,145 @@ export const SCENES: Scene[] = [
       bouton('Créer rapidement : Dossier patient').click();
       const date = await attendre(() => document.getElementById('rapide-date_naissance'));
       saisir(date, '13/12/2026');`,
+  },
+];
+
+// The team screen through the side bar or, on phones, the "Plus" drawer.
+const allerEquipe = `{
+  const entreeEquipe = () =>
+    [...document.querySelectorAll('button')].find(
+      (b) => b.offsetParent !== null && ['Équipe', 'Équipe & Wi-Fi'].includes(b.textContent.trim()),
+    );
+  if (!entreeEquipe()) [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Plus').click();
+  (await attendre(entreeEquipe)).click();
+  await attendre(() => document.getElementById('collab-role'));
+  }`;
+
+// A file handed to a file input as the file picker would.
+const deposer = (selecteur: string, nom: string, texte: string, type: string) =>
+  `const champFichier = await attendre(() => document.querySelector(${JSON.stringify(selecteur)}));
+  const transfert = new DataTransfer();
+  transfert.items.add(new File([${JSON.stringify(texte)}], ${JSON.stringify(nom)}, { type: ${JSON.stringify(type)} }));
+  champFichier.files = transfert.files;
+  champFichier.dispatchEvent(new Event('change', { bubbles: true }));`;
+
+// Phones keep the list tools behind "Outils".
+const outils = `{
+  const o = [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Outils'));
+  if (o) {
+    o.click();
+    await attendre(() => document.querySelector('.korval-outils-panneau'));
+  }
+  }`;
+
+// The application's own export of the consultations, plus one new row, re-imported.
+const CSV_REIMPORT = texteCsv(moduleParId('module2'), [
+  ...CONSULTATIONS,
+  {
+    numero_consult: 'CON-2026-2104',
+    date_consult: '10/12/2026',
+    patient_nom: 'Mireille Okemba',
+    praticien: 'Dr. Hervé Itoua',
+    motif_consult: 'Toux, fièvre',
+    statut: 'En cours',
+    prescription: 'Sirop : 3 fois par jour\nRepos, hydratation',
+  },
+]);
+
+/** Before/after scenes of the field fixes (invitation, CSV, printing, phone lists, conflicts, texts). */
+export const SCENES_TERRAIN: Scene[] = [
+  {
+    // An invitation made while sharing is off.
+    nom: 't25-1-invitation',
+    moduleId: 'module1',
+    etapes: `${allerEquipe}
+      saisir(document.getElementById('collab-nom'), 'Jean Dupont');
+      saisir(document.getElementById('collab-identifiant'), 'jean.dupont');
+      saisir(document.getElementById('collab-mdp'), 'secret1');
+      saisir(document.getElementById('collab-pin'), '246810');
+      saisir(document.getElementById('collab-whatsapp'), '+242 06 555 01 02');
+      await new Promise((ok) => setTimeout(ok, 300));
+      bouton('Créer collaborateur & invitation 15 min').click();
+      (await attendre(() => document.querySelector('.korval-equipe-invitation'), 120000)).scrollIntoView();`,
+  },
+  {
+    // The consultations' own export, with a two-line prescription holding a comma, read back.
+    nom: 't25-2-import-csv',
+    moduleId: 'module2',
+    etapes: `${outils}
+      ${deposer('input[aria-label="Importer CSV"]', 'consultations.csv', CSV_REIMPORT, 'text/csv')}
+      await attendre(() => document.querySelector('[role=dialog]') || document.querySelector('.korval-message'));`,
+  },
+  {
+    // "Imprimer" on a consultation's sheet.
+    nom: 't25-3-impression',
+    moduleId: 'module2',
+    etapes: `const l = ${ligneDe('CON-2026-2101')};
+      const ouvrir = [...l.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Ouvrir');
+      (ouvrir ?? l.querySelector('td:nth-child(2)')).click();
+      await attendre(() => document.querySelector('.korval-fiche'));
+      bouton('Imprimer').click();
+      await attendre(() => document.querySelector('.korval-message'), 60000);`,
+  },
+  {
+    // The plain list: no empty band above the rows, whole status badges.
+    nom: 't25-4-liste',
+    moduleId: 'module2',
+    etapes: ``,
+  },
+  {
+    // A sync package whose patient differs from the local one on two fields.
+    nom: 't25-5-conflit',
+    moduleId: 'module1',
+    etapes: `const base = await new Promise((ok, ko) => {
+        const r = indexedDB.open(${JSON.stringify(NOM_BASE)});
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      const locales = await new Promise((ok) => {
+        const r = base.transaction('patients_dossiers').objectStore('patients_dossiers').getAll();
+        r.onsuccess = () => ok(r.result);
+      });
+      base.close();
+      const distant = { ...locales[0], nom_complet: locales[0].nom_complet + ' Mbuyi', antecedents: 'Allergie à la pénicilline', op_uuid: 'autre' };
+      const paquet = JSON.stringify({ version_format: 1, tables: { patients_dossiers: [distant] }, tombstones: [] });
+      ${allerEquipe}
+      const champFichier = document.querySelector('.korval-bloc-paquets input[type=file]');
+      const transfert = new DataTransfer();
+      transfert.items.add(new File([paquet], 'paquet.json', { type: 'application/json' }));
+      champFichier.files = transfert.files;
+      champFichier.dispatchEvent(new Event('change', { bubbles: true }));
+      await attendre(() => document.querySelector('.korval-fenetre-conflits'));`,
+  },
+  {
+    // Texts: the role list open on its longest choice.
+    nom: 't25-6-role',
+    moduleId: 'module1',
+    etapes: `${allerEquipe}
+      const role = document.getElementById('collab-role');
+      role.value = 'operateur';
+      role.dispatchEvent(new Event('change', { bubbles: true }));
+      role.scrollIntoView({ block: 'center' });`,
+  },
+  {
+    // Texts: the list sorted Z to A on its second column, then a message with its close button.
+    nom: 't25-6-tri-message',
+    moduleId: 'module2',
+    etapes: `const entete = document.querySelectorAll('.korval-liste thead .korval-entete-tri')[1];
+      entete.click();
+      await new Promise((ok) => setTimeout(ok, 100));
+      document.querySelectorAll('.korval-liste thead .korval-entete-tri')[1].click();
+      ${outils}
+      bouton('CSV').click();
+      await attendre(() => document.querySelector('.korval-message'));`,
+  },
+  {
+    // Texts: the A4 viewer of the list.
+    nom: 't25-6-visionneuse',
+    moduleId: 'module2',
+    etapes: `${outils}
+      bouton('Aperçu').click();
+      await attendre(() => document.querySelector('[aria-label="Fermer le visualiseur documentaire"]'));`,
   },
 ];
 
@@ -118,7 +258,7 @@ export function scriptScene(scene: Scene): string {
       bouton(${JSON.stringify(m.nom)}, await attendre(() => document.querySelector('[aria-label="Plus"][role="region"]'))).click();
     }
     await attendre(() => document.querySelector('section[aria-label=${JSON.stringify(m.nom)}]') &&
-      document.querySelectorAll('.korval-liste tbody tr[data-id]').length === ${fiches.length});
+      document.querySelectorAll('.korval-liste tbody tr[data-id]').length === ${fiches.length}, 90000);
     ${scene.etapes}
     await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(ok, 400))));
     return 'ok';`;

@@ -287,9 +287,14 @@ describe('fenêtre de conflit', () => {
         P,
         {
           id: 'b1f0c2d4-aaaa-4bbb-8ccc-123456789abc',
+          numero_dossier: 'DOS-2026-0001',
           nom_complet: 'Awa Ngoma',
+          date_naissance: '12/03/1988',
+          sexe: 'Féminin',
           telephone: '+243 81 000 00 01',
+          groupe_sanguin: 'O+',
           statut: 'Actif',
+          antecedents: 'Hypertension artérielle suivie depuis 2019, traitement par amlodipine 5 mg le matin',
         },
         'proprietaire',
       );
@@ -319,6 +324,17 @@ describe('fenêtre de conflit', () => {
     expect(message).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 2 conflit(s) à arbitrer.');
     const fenetre = page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
     await fenetre.getByRole('heading', { name: 'Conflit de synchronisation (2 restants)' }).waitFor();
+    // The fields to decide on come first.
+    await expect(fenetre.locator('tbody tr th').allTextContents()).resolves.toEqual([
+      'Nom et prénoms du patient',
+      'Allergies et antécédents médicaux',
+      'N° de dossier',
+      'Date de naissance',
+      'Sexe',
+      'Téléphone WhatsApp',
+      'Groupe sanguin',
+      'Statut',
+    ]);
     await expect(fenetre.locator('tr.korval-conflit-differe th').allTextContents()).resolves.toEqual([
       'Nom et prénoms du patient',
       'Allergies et antécédents médicaux',
@@ -340,6 +356,11 @@ describe('fenêtre de conflit', () => {
     });
 
     await page.setViewportSize(TELEPHONE);
+    // The three choices stay on screen, under and over a comparison that scrolls on its own.
+    for (const nom of ['Reporter', 'Prendre la version distante', 'Garder ma version locale']) {
+      const b = (await fenetre.getByRole('button', { name: nom }).boundingBox())!;
+      expect({ nom, dedans: b.y >= 0 && b.y + b.height <= TELEPHONE.height }).toEqual({ nom, dedans: true });
+    }
     await capturer(page, 'conflit-fenetre-telephone');
     await fenetre.getByRole('button', { name: 'Reporter' }).click();
     await fenetre.waitFor({ state: 'detached' });
