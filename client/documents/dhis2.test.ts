@@ -50,7 +50,7 @@ describe('jeu de valeurs DHIS2', () => {
       { dataElement: 'Dc1Consults', categoryOptionCombo: 'HllvX50cXC0', value: '6' },
       { dataElement: 'Dc2ParAgeSx', categoryOptionCombo: 'Coc1AnFemin', value: '1' },
       { dataElement: 'Dc3Nouveaux', categoryOptionCombo: 'HllvX50cXC0', value: '3' },
-      { dataElement: 'Dc4Especes1', categoryOptionCombo: 'HllvX50cXC0', value: '45000' },
+      { dataElement: 'Dc4Especes1', categoryOptionCombo: 'HllvX50cXC0', value: '50000' },
       { dataElement: 'Dc5Perimes1', categoryOptionCombo: 'HllvX50cXC0', value: '1' },
       { dataElement: 'Dc6Palu0001', categoryOptionCombo: 'HllvX50cXC0', value: '3' },
       { dataElement: 'Dc7Rougeole', categoryOptionCombo: 'HllvX50cXC0', value: '0' },
