@@ -62,6 +62,9 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
   if (type == "delete" && role == "operateur")
     return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   if (table.empty() || op.empty()) return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  // The day's cash close is a manager's act: an operator records payments but never closes.
+  if (table == "clotures_caisse" && role == "operateur")
+    return refus(403, "Rôle Opérateur : la clôture de caisse est réservée au Gestionnaire ou au Propriétaire.");
   if (etat.applied_op_uuids.contient(op))
     return reponseJson(200, Json{{"idempotent", true}, {"ok", true}, {"revision", etat.revision}});
 

@@ -160,6 +160,8 @@ TEST_F(Changements, RolesEtParametresDansLOrdre) {
       {&oper, R"({"type":"upsert","table":"t","op_uuid":"x","record":{"id":5}})", 400,
        "Identifiant d'enregistrement manquant."},
       {&gest, R"({"type":"delete","table":"t","op_uuid":"x","id":""})", 400, "Identifiant à supprimer manquant."},
+      {&oper, R"({"type":"upsert","table":"clotures_caisse","op_uuid":"x","record":{"id":"c"}})", 403,
+       "Rôle Opérateur : la clôture de caisse est réservée au Gestionnaire ou au Propriétaire."},
   };
   const auto revision = b.etat.revision;
   for (const auto &k : cas) {
