@@ -3,6 +3,9 @@
 #   bash scripts/windows.sh construire          cross-build into build-windows/ (mingw-w64)
 #   bash scripts/windows.sh tester DOSSIER      each C++ test program once under wine, its
 #                                               gtest report in DOSSIER/<programme>.xml
+#   bash scripts/windows.sh hote COMMANDE...    runs a command (the LAN host scenarios) with
+#                                               KORVAL_HOTE_DEV naming the Windows host tool,
+#                                               which the scenarios then start under wine
 #   bash scripts/windows.sh wine PROGRAMME...   runs a command in the build's wine prefix
 # The Linux build (build/, from scripts/preparer.sh) must exist: the table generators run
 # from it. wine gets a prefix of its own under build-windows/, made once.
@@ -73,6 +76,14 @@ tester() {
 case "${1:-}" in
 construire) construire ;;
 tester) tester "${2:-test-results/wine}" ;;
+hote)
+  shift
+  preparer_wine
+  statut=0
+  KORVAL_HOTE_DEV="$RACINE/$WINDOWS/lanhost/korval-hote-dev.exe" "$@" || statut=$?
+  wineserver -k >/dev/null 2>&1 || true
+  exit "$statut"
+  ;;
 wine) shift; preparer_wine; wine "$@" ;;
-*) echo "usage: scripts/windows.sh construire | tester DOSSIER | wine PROGRAMME..." >&2; exit 2 ;;
+*) echo "usage: scripts/windows.sh construire | tester DOSSIER | hote COMMANDE... | wine PROGRAMME..." >&2; exit 2 ;;
 esac
