@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "korval/actifs/table_actifs.hh"

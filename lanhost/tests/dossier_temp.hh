@@ -1,9 +1,9 @@
 // A fresh temporary folder per test, removed at the end.
 #pragma once
+#include "prise_test.hh"
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include "prise_test.hh"
 
 namespace korval::lanhost::test {
 

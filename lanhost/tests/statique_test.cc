@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "prise_test.hh"
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include "prise_test.hh"
 
 #include "statique.hh"
 

@@ -195,10 +195,9 @@ TEST_F(DossierTemporaire, EnregistrementsSimultanesParLaCommande) {
         for (int d = 18; d >= 0; d -= 6) encode += ALPHABET[(b >> d) & 63];
       }
       for (int k = 0; k < ENREGISTREMENTS; ++k) {
-        auto r = table.invoquer("enregistrer_fichier_local", {{"dossierApp", "KORVAL"},
-                                                              {"nomFichier", "meme.csv"},
-                                                              {"contenuBase64", encode},
-                                                              {"ouvrirApres", false}});
+        auto r = table.invoquer(
+            "enregistrer_fichier_local",
+            {{"dossierApp", "KORVAL"}, {"nomFichier", "meme.csv"}, {"contenuBase64", encode}, {"ouvrirApres", false}});
         if (r.ok)
           ++reussis[static_cast<std::size_t>(i)];
         else
@@ -206,7 +205,8 @@ TEST_F(DossierTemporaire, EnregistrementsSimultanesParLaCommande) {
       }
     });
   for (auto &f : fils) f.join();
-  for (int i = 0; i < FILS; ++i) EXPECT_EQ(reussis[static_cast<std::size_t>(i)], ENREGISTREMENTS) << erreurs[static_cast<std::size_t>(i)];
+  for (int i = 0; i < FILS; ++i)
+    EXPECT_EQ(reussis[static_cast<std::size_t>(i)], ENREGISTREMENTS) << erreurs[static_cast<std::size_t>(i)];
   const std::string final = lire(racine / "KORVAL" / "meme.csv");
   ASSERT_EQ(final.size(), 30'000u);
   EXPECT_EQ(final, std::string(30'000, final[0]));
