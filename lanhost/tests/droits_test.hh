@@ -11,6 +11,15 @@
 
 namespace korval::lanhost::test {
 
+// False under wine, which keeps no access list on files: the check is then left out.
+inline bool droitsVerifiables() {
+#ifdef _WIN32
+  return !plateforme::sousWine();
+#else
+  return true;
+#endif
+}
+
 inline bool proprietaireSeul(const std::filesystem::path &f) {
 #ifdef _WIN32
   return plateforme::reserveAuProprietaire(f);

@@ -48,6 +48,11 @@ AttributsPrives::~AttributsPrives() {
   if (m_descripteur) LocalFree(m_descripteur);
 }
 
+bool sousWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 bool reserveAuProprietaire(const std::filesystem::path &chemin) {
   const auto sid = sidUtilisateur();
   if (sid.empty()) return false;

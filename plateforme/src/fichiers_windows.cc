@@ -49,8 +49,8 @@ bool refusPassager(DWORD erreur, const fs::path &chemin) {
   return attributs == INVALID_FILE_ATTRIBUTES || !(attributs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// About two seconds in all, most of it only under heavy contention.
-constexpr int ESSAIS_RENOMMAGE = 40;
+// About five seconds in all, most of it only under heavy contention.
+constexpr int ESSAIS_RENOMMAGE = 100;
 
 DWORD renommer(const fs::path &temporaire, const fs::path &chemin) {
   DWORD erreur = ERROR_SUCCESS;

@@ -24,6 +24,10 @@ private:
   SECURITY_ATTRIBUTES m_attributs{};
 };
 
+// True under wine, which keeps no access list of its own on files (it answers one made from
+// the Unix mode): owner-only rights can then be neither set nor checked.
+bool sousWine();
+
 // True when the file's access list is protected from inheritance and grants access to the
 // current user alone.
 bool reserveAuProprietaire(const std::filesystem::path &chemin);
