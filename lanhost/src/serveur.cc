@@ -4,7 +4,6 @@
 // other devices or the shell.
 #include "serveur.hh"
 
-#include <arpa/inet.h>
 #include <chrono>
 
 #include "api.hh"
