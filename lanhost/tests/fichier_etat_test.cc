@@ -66,7 +66,9 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   EXPECT_TRUE(texte->starts_with(R"({"applied_op_ms":[1773039901042,1773039901043],"applied_op_uuids":["a","b"],)"
                                  R"("journal":1,"mutations":[],"revision":7,"sessions":[{"compte_id")"))
       << *texte;
-  if (test::droitsVerifiables()) EXPECT_TRUE(test::proprietaireSeul(chemin));
+  if (test::droitsVerifiables()) {
+    EXPECT_TRUE(test::proprietaireSeul(chemin));
+  }
   EXPECT_FALSE(std::filesystem::exists(chemin.string() + ".tmp"));
 
   EtatHoteWifi relu;

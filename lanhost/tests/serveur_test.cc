@@ -91,8 +91,11 @@ TEST_F(Serveur_, ParcoursCompletDUnAppareil) {
   const auto journal = fichier.parent_path() / "wifi_state.journal";
   EXPECT_NE((lireFichier(fichier).value_or("") + lireFichier(journal).value_or("")).find(R"("revoquee":true)"),
             std::string::npos);
-  for (const auto &f : {fichier, journal})
-    if (droitsVerifiables()) EXPECT_TRUE(proprietaireSeul(f)) << f;
+  for (const auto &f : {fichier, journal}) {
+    if (droitsVerifiables()) {
+      EXPECT_TRUE(proprietaireSeul(f)) << f;
+    }
+  }
 }
 
 TEST_F(Serveur_, InactiviteParLHorloge) {
