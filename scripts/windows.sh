@@ -55,6 +55,8 @@ preparer_wine() {
 tester() {
   local sortie=$1 echecs=0
   mkdir -p "$sortie"
+  # wine reads an absolute Linux path through its Z: drive.
+  sortie=$(realpath "$sortie")
   preparer_wine
   while IFS= read -r programme; do
     [ -n "$programme" ] || continue
@@ -63,7 +65,7 @@ tester() {
     echo "== $nom (wine)"
     rm -f "$sortie/$nom.xml"
     # The test folder is the source tree, as for CTest on Linux.
-    if ! wine "$programme" --gtest_output="xml:$sortie/$nom.xml" >"$sortie/$nom.log" 2>&1; then
+    if ! wine "$programme" --gtest_output="xml:Z:$sortie/$nom.xml" >"$sortie/$nom.log" 2>&1; then
       echecs=$((echecs + 1))
       grep -E '^\[  FAILED  \]|Failure' "$sortie/$nom.log" | head -n 20 || true
     fi
