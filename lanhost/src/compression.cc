@@ -166,7 +166,7 @@ void compresserReponse(Reponse &reponse) {
     reponse.suite = {std::shared_ptr<const std::string>(partage, &partage->octets),
                      std::make_shared<const std::string>(queueGzip(crc, longueur))};
   }
-  reponse.entetes += "Content-Encoding: gzip\r\n";
+  reponse.entetes.emplace_back("Content-Encoding", "gzip");
 }
 
 } // namespace korval::lanhost

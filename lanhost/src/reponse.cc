@@ -19,7 +19,7 @@ std::string_view raisonHttp(std::uint16_t code) {
   }
 }
 
-std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur, std::string_view entetes) {
+std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur, const EntetesHttp &autres) {
   std::string t = "HTTP/1.1 " + std::to_string(code) + " ";
   t += raisonHttp(code);
   t += "\r\nContent-Type: ";
@@ -27,7 +27,7 @@ std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t
   // A 304 carries no body, and a length there would have to be the full answer's.
   if (code != 304) t += "\r\nContent-Length: " + std::to_string(longueur);
   t += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
-  t += entetes;
+  for (const auto &[nom, valeur] : autres) t += nom + ": " + valeur + "\r\n";
   t += "\r\n";
   return t;
 }

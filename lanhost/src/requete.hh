@@ -32,7 +32,7 @@ struct Requete {
   std::size_t longueur_contenu = 0;
   std::string jeton;         // bearer token, "" when none
   std::string si_aucun;      // If-None-Match, as sent
-  bool accepte_gzip = false; // Accept-Encoding names gzip with a non-zero weight
+  bool accepte_gzip = false; // Accept-Encoding allows gzip (named or "*", weight not 0)
   std::string corps;
   std::string adresse = {}; // the peer's address, filled by the connection
 };
@@ -44,7 +44,8 @@ std::optional<Requete> lireRequete(Flux &flux, const DelaisRequete &delais = {})
 // "%XX" -> byte, "+" -> space, the rest copied; the result read as UTF-8 with replacement.
 std::string decoderComposantUrl(std::string_view texte);
 
-// Whether an Accept-Encoding value accepts gzip ("gzip" or "x-gzip", q not 0; "*" too).
+// An Accept-Encoding value allows gzip: named ("gzip", "x-gzip") or covered by "*", with a
+// weight other than q=0.
 bool accepteGzip(std::string_view valeur);
 
 // Content-Length value: decimal with an optional "+", anything else 0; capped.

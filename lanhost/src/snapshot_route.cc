@@ -74,7 +74,7 @@ Reponse routeSnapshotConditionnel(ContexteApi &ctx, const Requete &requete) {
   const std::string &demarrage = preparerJournal(etat);
   const std::string compte = serialiser(compteSansSecrets(auth.compte));
   const std::string etiquette = etiquetteSnapshot(demarrage, etat.revision, compte);
-  const std::string entetes = "ETag: " + etiquette + "\r\nVary: Accept-Encoding\r\n";
+  const EntetesHttp entetes = {{"ETag", etiquette}, {"Vary", "Accept-Encoding"}};
   if (!requete.si_aucun.empty() && etiquetteCorrespond(requete.si_aucun, etiquette)) {
     Reponse r{304, std::string(TYPE_JSON), {}};
     r.entetes = entetes;

@@ -1,6 +1,7 @@
 // The snapshot route's pure parts: Accept-Encoding, If-None-Match and `depuis` as devices and
 // proxies write them, the gzip stream joined from a per-request part and a shared one, and
 // the delta journal's limits (a wholesale republication, a forgotten revision).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -76,7 +77,9 @@ TEST(Compression, PartieParRequeteEtPartagePartagesEnUnSeulFlux) {
   compresserReponse(premiere);
   compresserReponse(seconde);
   EXPECT_EQ(inflerGzip(premiere.texte()), clair);
-  EXPECT_NE(premiere.entetes.find("Content-Encoding: gzip\r\n"), std::string::npos);
+  EXPECT_NE(std::find(premiere.entetes.begin(), premiere.entetes.end(),
+                      std::pair<std::string, std::string>{"Content-Encoding", "gzip"}),
+            premiere.entetes.end());
   // The shared part was compressed once: both answers hand out the very same text.
   ASSERT_EQ(premiere.suite.size(), 2u);
   EXPECT_EQ(premiere.suite[0].get(), seconde.suite[0].get());
