@@ -10,6 +10,7 @@ import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDe
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
+import { EtatStockage } from './EtatStockage';
 import { CarteOrientation } from '../documents/CarteOrientation';
 import {
   enregistrerStructure,
@@ -324,6 +325,7 @@ export function EcranParametres() {
             {telephone ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
           </button>
         </div>
+        <EtatStockage />
         <div class="korval-param-actions korval-param-sauvegardes">
           <button type="button" class="korval-bouton primaire" onClick={() => setSauvegarde({ mode: 'export' })}>
             <Icone nom="exporter" taille={18} />
