@@ -1,9 +1,10 @@
-// Build-time generator of the embedded asset table: brotli-compresses every file under the
-// web build folder into a C++ source of byte arrays (layout in src/entrees.hh).
+// Build-time generator of the embedded asset table: gzip-compresses every file under the
+// web build folder into a C++ source of byte arrays (layout in src/entrees.hh). The gzip
+// header carries no time or name, so the same folder always gives the same source.
 // Usage: generer_table_actifs <dossier dist> <fichier .cc>
 // A missing folder gives an empty table. The output is only rewritten when its text changes,
 // so an unchanged build does not recompile the table.
-#include <brotli/encode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,14 +27,21 @@ std::string lire(const fs::path &chemin) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// One gzip member (RFC 1952) at the best compression, as a browser accepts it unchanged.
 std::string compresser(const std::string &octets) {
-  std::size_t taille = BrotliEncoderMaxCompressedSize(octets.size());
-  if (taille == 0) taille = octets.size() + 1024;
-  std::string sortie(taille, '\0');
-  if (!BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, octets.size(),
-                             reinterpret_cast<const std::uint8_t *>(octets.data()), &taille,
-                             reinterpret_cast<std::uint8_t *>(sortie.data())))
-    throw std::runtime_error("compression brotli impossible");
+  z_stream z{};
+  // 15 + 16: the largest window, with a gzip header and trailer instead of zlib's.
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("compression gzip impossible");
+  std::string sortie(deflateBound(&z, static_cast<uLong>(octets.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(octets.data()));
+  z.avail_in = static_cast<uInt>(octets.size());
+  z.next_out = reinterpret_cast<Bytef *>(sortie.data());
+  z.avail_out = static_cast<uInt>(sortie.size());
+  const int r = deflate(&z, Z_FINISH);
+  const auto taille = static_cast<std::size_t>(z.total_out);
+  deflateEnd(&z);
+  if (r != Z_STREAM_END) throw std::runtime_error("compression gzip impossible");
   sortie.resize(taille);
   return sortie;
 }

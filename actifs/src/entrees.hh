@@ -1,5 +1,5 @@
 // Layout of the generated table (see outils/generer_table_actifs.cc): one entry per file of
-// the web build, its bytes brotli-compressed, in ascending path order.
+// the web build, its bytes as one gzip member, in ascending path order.
 #pragma once
 #include <cstddef>
 
@@ -8,7 +8,7 @@ namespace korval::actifs::detail {
 struct EntreeActif {
   const char *chemin;
   const char *type_mime;
-  const unsigned char *donnees; // brotli stream
+  const unsigned char *donnees; // gzip stream (RFC 1952)
   std::size_t taille_compressee;
   std::size_t taille; // decompressed
 };

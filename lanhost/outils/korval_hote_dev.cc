@@ -56,7 +56,8 @@ int main() {
   options.source_actifs = [](std::string_view chemin) -> std::optional<FichierActif> {
     auto a = korval::actifs::lireActif(chemin);
     if (!a) return std::nullopt;
-    return FichierActif{std::move(a->contenu), std::move(a->type_mime)};
+    return FichierActif{std::move(a->contenu), std::move(a->type_mime),
+                        std::string(korval::actifs::lireActifGzip(chemin).value_or(""))};
   };
   WifiRuntime rt(std::move(options));
 

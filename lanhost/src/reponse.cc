@@ -18,13 +18,16 @@ std::string_view raisonHttp(std::uint16_t code) {
   }
 }
 
-std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur) {
+std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur,
+                          const EntetesHttp &autres) {
   std::string t = "HTTP/1.1 " + std::to_string(code) + " ";
   t += raisonHttp(code);
   t += "\r\nContent-Type: ";
   t += type;
   t += "\r\nContent-Length: " + std::to_string(longueur);
-  t += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  t += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  for (const auto &[nom, valeur] : autres) t += nom + ": " + valeur + "\r\n";
+  t += "\r\n";
   return t;
 }
 
@@ -43,7 +46,7 @@ std::string Reponse::texte() const {
 }
 
 void ecrireReponse(Flux &flux, const Reponse &reponse, bool teteSeule) {
-  std::string tete = enteteReponse(reponse.code, reponse.type, reponse.longueur());
+  std::string tete = enteteReponse(reponse.code, reponse.type, reponse.longueur(), reponse.entetes);
   if (teteSeule) {
     flux.ecrire(tete);
     return;

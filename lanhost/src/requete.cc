@@ -23,6 +23,8 @@ void lireEntete(Requete &r, std::string_view ligne) {
   const std::string_view valeur = rogner(ligne.substr(deuxPoints + 1));
   if (nom == "content-length") {
     r.longueur_contenu = lireLongueurContenu(valeur);
+  } else if (nom == "accept-encoding") {
+    r.accepte_gzip = r.accepte_gzip || accepteGzip(valeur);
   } else if (nom == "authorization") {
     if (valeur.size() >= 7 && (valeur.starts_with("Bearer ") || valeur.starts_with("bearer ")))
       r.jeton = std::string(rogner(valeur.substr(7)));
@@ -30,6 +32,31 @@ void lireEntete(Requete &r, std::string_view ligne) {
 }
 
 } // namespace
+
+bool accepteGzip(std::string_view valeur) {
+  bool gzip = false, gzipRefuse = false, etoile = false;
+  while (!valeur.empty()) {
+    const auto virgule = valeur.find(',');
+    const std::string_view element = valeur.substr(0, virgule);
+    valeur = virgule == std::string_view::npos ? std::string_view() : valeur.substr(virgule + 1);
+    const auto pointVirgule = element.find(';');
+    const std::string codage = minusculesAscii(rogner(element.substr(0, pointVirgule)));
+    bool refuse = false;
+    if (pointVirgule != std::string_view::npos) {
+      const std::string parametres = minusculesAscii(element.substr(pointVirgule + 1));
+      const auto q = parametres.find("q=");
+      if (q != std::string::npos) {
+        const std::string_view poids = rogner(std::string_view(parametres).substr(q + 2));
+        // "0", "0.", "0.0" up to three decimals: the only weights that refuse.
+        refuse = !poids.empty() && poids.front() == '0' &&
+                 poids.substr(1).find_first_not_of(".0") == std::string_view::npos;
+      }
+    }
+    if (codage == "gzip" || codage == "x-gzip") (refuse ? gzipRefuse : gzip) = true;
+    if (codage == "*" && !refuse) etoile = true;
+  }
+  return (gzip || etoile) && !gzipRefuse;
+}
 
 std::size_t lireLongueurContenu(std::string_view valeur) {
   if (!valeur.empty() && valeur.front() == '+') valeur.remove_prefix(1);

@@ -31,6 +31,7 @@ struct Requete {
   std::string requete; // raw query, after the first "?"
   std::size_t longueur_contenu = 0;
   std::string jeton; // bearer token, "" when none
+  bool accepte_gzip = false; // Accept-Encoding lets a stored gzip file go as it is
   std::string corps;
   std::string adresse = {}; // the peer's address, filled by the connection
 };
@@ -41,6 +42,10 @@ std::optional<Requete> lireRequete(Flux &flux, const DelaisRequete &delais = {})
 
 // "%XX" -> byte, "+" -> space, the rest copied; the result read as UTF-8 with replacement.
 std::string decoderComposantUrl(std::string_view texte);
+
+// An Accept-Encoding value allows gzip: named ("gzip", "x-gzip") or covered by "*", with a
+// weight other than q=0.
+bool accepteGzip(std::string_view valeur);
 
 // Content-Length value: decimal with an optional "+", anything else 0; capped.
 std::size_t lireLongueurContenu(std::string_view valeur);

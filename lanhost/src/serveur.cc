@@ -34,7 +34,7 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
   const Cible cible = routerRequete(requete.methode, requete.chemin);
   switch (cible) {
   case Cible::Options: return Reponse{204, std::string(TYPE_TEXTE), {}};
-  case Cible::Statique: return servirStatique(statique, requete.chemin);
+  case Cible::Statique: return servirStatique(statique, requete.chemin, requete.accepte_gzip);
   case Cible::MethodeRefusee: return Reponse{405, std::string(TYPE_TEXTE), "Method Not Allowed"};
   default: break;
   }

@@ -45,7 +45,7 @@ std::string insererMarqueur(std::string_view page) {
   return r;
 }
 
-Reponse servirStatique(const ContexteStatique &ctx, std::string_view chemin) {
+Reponse servirStatique(const ContexteStatique &ctx, std::string_view chemin, bool accepteGzip) {
   if (chemin == "/" || chemin == "/rejoindre-equipe" || chemin.starts_with("/rejoindre-equipe/")) return pageIndex(ctx);
   const auto slash = chemin.rfind('/');
   const std::string_view dernier = slash == std::string_view::npos ? chemin : chemin.substr(slash + 1);
@@ -60,7 +60,11 @@ Reponse servirStatique(const ContexteStatique &ctx, std::string_view chemin) {
     return introuvable;
   auto fichier = chercher(ctx, std::string(reste));
   if (!fichier) return introuvable;
-  return Reponse{200, std::move(fichier->type_mime), std::move(fichier->contenu)};
+  if (fichier->gzip.empty()) return Reponse{200, std::move(fichier->type_mime), std::move(fichier->contenu)};
+  Reponse r{200, std::move(fichier->type_mime), accepteGzip ? std::move(fichier->gzip) : std::move(fichier->contenu)};
+  if (accepteGzip) r.entetes.emplace_back("Content-Encoding", "gzip");
+  r.entetes.emplace_back("Vary", "Accept-Encoding");
+  return r;
 }
 
 } // namespace korval::lanhost

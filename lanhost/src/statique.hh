@@ -19,7 +19,9 @@ struct ContexteStatique {
 };
 
 using actifs::typeMimeParExtension;
-Reponse servirStatique(const ContexteStatique &ctx, std::string_view chemin);
+// A file stored as gzip goes as it is when `accepteGzip` (Content-Encoding: gzip), plain
+// otherwise; both answers say they vary with Accept-Encoding.
+Reponse servirStatique(const ContexteStatique &ctx, std::string_view chemin, bool accepteGzip = false);
 // The index text with the marker before the first "</head>", or in front when there is none.
 std::string insererMarqueur(std::string_view page);
 

@@ -1,8 +1,9 @@
 // Operating-system services other than sockets: the cryptographic random source and file
-// reading. One implementation file per platform (systeme_posix.cc here); crash-safe writing
+// reading. One implementation file per platform (systeme_posix.cc, systeme_windows.cc); crash-safe writing
 // is the platform component's (korval/plateforme/fichiers.hh).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,7 +22,8 @@ std::optional<std::string> lireFichier(const std::filesystem::path &chemin);
 // thread while more is appended to the same file through another one.
 class FichierOuvert {
 public:
-  explicit FichierOuvert(int descripteur) : m_d(descripteur) {}
+  // A POSIX descriptor, or a Windows HANDLE.
+  explicit FichierOuvert(std::intptr_t descripteur) : m_d(descripteur) {}
   ~FichierOuvert();
   FichierOuvert(const FichierOuvert &) = delete;
   FichierOuvert &operator=(const FichierOuvert &) = delete;
@@ -29,7 +31,7 @@ public:
   bool synchroniser();
 
 private:
-  int m_d;
+  std::intptr_t m_d;
 };
 
 // Appends to the file (created readable by its owner only) without flushing it; the open

@@ -24,9 +24,9 @@ void remplirAleatoire(unsigned char *tampon, std::size_t taille) {
   }
 }
 
-FichierOuvert::~FichierOuvert() { ::close(m_d); }
+FichierOuvert::~FichierOuvert() { ::close(static_cast<int>(m_d)); }
 
-bool FichierOuvert::synchroniser() { return ::fdatasync(m_d) == 0; }
+bool FichierOuvert::synchroniser() { return ::fdatasync(static_cast<int>(m_d)) == 0; }
 
 std::shared_ptr<FichierOuvert> ajouterSansSynchroniser(const std::filesystem::path &chemin, std::string_view contenu) {
   const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -1,7 +1,7 @@
 // Text and JSON reading rules of the host (see texte.hh).
 #include "texte.hh"
 
-#include <unicode/ustring.h>
+#include "casse.hh"
 
 #include <cmath>
 #include <cstdio>
@@ -53,24 +53,6 @@ std::size_t longueurSequence(std::string_view s, std::size_t i, std::size_t &inv
   return n;
 }
 
-// One ICU conversion into `sortie`, sized by a first try and redone once at the exact length
-// ICU asks for (lowering İ gives two code units for one). false on any other ICU failure.
-template <class Sortie, class Appel> bool appelIcu(Sortie &sortie, std::size_t estimation, Appel appel) {
-  sortie.resize(estimation);
-  for (int essai = 0; essai < 2; ++essai) {
-    UErrorCode erreur = U_ZERO_ERROR;
-    std::int32_t longueur = 0;
-    appel(sortie.data(), static_cast<std::int32_t>(sortie.size()), &longueur, &erreur);
-    if (U_SUCCESS(erreur)) { // a result filling the buffer exactly only lacks the NUL we don't need
-      sortie.resize(static_cast<std::size_t>(longueur));
-      return true;
-    }
-    if (erreur != U_BUFFER_OVERFLOW_ERROR) return false;
-    sortie.resize(static_cast<std::size_t>(longueur));
-  }
-  return false;
-}
-
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 } // namespace
@@ -113,29 +95,7 @@ std::string minusculesAscii(std::string_view s) {
   return r;
 }
 
-std::string minusculesUnicode(std::string_view s) {
-  const std::string valide = utf8Remplace(s);
-  // Identifiers and names are short; this bound only keeps every length within ICU's int32.
-  if (valide.size() > 100'000'000) return minusculesAscii(valide);
-  const auto taille = static_cast<std::int32_t>(valide.size());
-
-  std::u16string utf16, minuscules;
-  std::string sortie;
-  const bool ok =
-      appelIcu(utf16, valide.size() + 1,
-               [&](char16_t *d, std::int32_t c, std::int32_t *n, UErrorCode *e) {
-                 u_strFromUTF8(d, c, n, valide.data(), taille, e);
-               }) &&
-      appelIcu(minuscules, utf16.size() + 8,
-               [&](char16_t *d, std::int32_t c, std::int32_t *n, UErrorCode *e) {
-                 *n = u_strToLower(d, c, utf16.data(), static_cast<std::int32_t>(utf16.size()), "", e);
-               }) &&
-      appelIcu(sortie, minuscules.size() * 3 + 1, [&](char *d, std::int32_t c, std::int32_t *n, UErrorCode *e) {
-        u_strToUTF8(d, c, n, minuscules.data(), static_cast<std::int32_t>(minuscules.size()), e);
-      });
-  // Never expected with valid input; matching then falls back to ASCII letters only.
-  return ok ? sortie : minusculesAscii(valide);
-}
+std::string minusculesUnicode(std::string_view s) { return minusculesDepuisTable(utf8Remplace(s)); }
 
 std::string premiersCaracteres(std::string_view s, std::size_t n) {
   std::size_t i = 0, compte = 0;

@@ -18,8 +18,8 @@ std::string_view rogner(std::string_view s); // ASCII white space at both ends
 std::string majusculesAscii(std::string_view s);
 std::string minusculesAscii(std::string_view s);
 // Unicode's full lower-case mapping without language rules (ICU's root locale), which is
-// what the browser's toLowerCase gives, final sigma included. Invalid UTF-8 is replaced
-// first, as by utf8Remplace.
+// what the browser's toLowerCase gives, final sigma included; the same on every system
+// (casse.hh). Invalid UTF-8 is replaced first, as by utf8Remplace.
 std::string minusculesUnicode(std::string_view s);
 // The first n code points of valid UTF-8.
 std::string premiersCaracteres(std::string_view s, std::size_t n);

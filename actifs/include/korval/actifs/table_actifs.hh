@@ -1,5 +1,5 @@
 // The embedded asset table: the built web application compiled into the program
-// (brotli-compressed), shared by the desktop window's asset scheme and the LAN host.
+// (each file a gzip stream), shared by the desktop window's asset scheme and the LAN host.
 // Paths have no leading "/" ("index.html", "icones/client.svg", "assets/index-XXXX.js").
 #pragma once
 #include <optional>
@@ -18,6 +18,10 @@ struct Actif {
 
 // The entry at that path, decompressed; nullopt when the table has no such entry.
 std::optional<Actif> lireActif(std::string_view chemin);
+
+// The entry's bytes as stored, one gzip stream (RFC 1952) that a browser sending
+// "Accept-Encoding: gzip" takes as it is; nullopt when the table has no such entry.
+std::optional<std::string_view> lireActifGzip(std::string_view chemin);
 
 // Every path of the table, in table order.
 std::vector<std::string> cheminsActifs();

@@ -27,6 +27,9 @@ inline const std::vector<std::string> CIBLES_SONDAGE_ADRESSE = {"192.168.1.1:80"
 struct FichierActif {
   std::string contenu;
   std::string type_mime;
+  // The same bytes as one gzip stream when the source stores them so ("" otherwise): sent as
+  // they are to a browser that accepts gzip.
+  std::string gzip = {};
 };
 
 // Looks a path (no leading "/") up in the embedded asset table; nullopt when absent.
