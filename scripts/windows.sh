@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build and its tests under wine, from this Debian machine.
-#   bash scripts/windows.sh construire          cross-build into build-windows/ (mingw-w64)
+#   bash scripts/windows.sh construire          cross-build into build-windows/ (mingw-w64),
+#                                               then the installer (installateur/, NSIS)
 #   bash scripts/windows.sh tester DOSSIER      each C++ test program once under wine, its
 #                                               gtest report in DOSSIER/<programme>.xml
+#   bash scripts/windows.sh installateur        the installer's round trip under wine, in a
+#                                               fresh prefix of its own (installateur/tester.sh)
 #   bash scripts/windows.sh wine PROGRAMME...   runs a command in the build's wine prefix
 # The Linux build (build/, from scripts/preparer.sh) must exist: the table generators run
 # from it. wine gets a prefix of its own under build-windows/, made once.
@@ -12,7 +15,7 @@ RACINE=$PWD
 WINDOWS=build-windows
 HOTE=build
 
-PAQUETS=(mingw-w64 libz-mingw-w64-dev googletest wine wine64 unicode-data)
+PAQUETS=(mingw-w64 libz-mingw-w64-dev googletest wine wine64 unicode-data nsis librsvg2-bin imagemagick)
 manquants=()
 for p in "${PAQUETS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
@@ -30,11 +33,12 @@ construire() {
   local werror="${KORVAL_WERROR:-OFF}" lanceur=()
   command -v ccache >/dev/null 2>&1 && lanceur=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   if [ ! -f "$WINDOWS/build.ninja" ] || ! grep -q "^KORVAL_WERROR:BOOL=$werror\$" "$WINDOWS/CMakeCache.txt"; then
-    # No window backend for Windows yet: the shell's command table and tests build without one.
+    # KORVAL_FENETRE is the WebKitGTK window; Windows' window is the app-mode one (Edge).
     cmake -S . -B "$WINDOWS" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DKORVAL_WERROR="$werror" -DKORVAL_FENETRE=OFF "${lanceur[@]}" >/dev/null
   fi
   cmake --build "$WINDOWS" -j"${KORVAL_TACHES:-2}"
+  bash installateur/construire.sh "$WINDOWS/shell/korval-santelia.exe" "$WINDOWS"
 }
 
 # wine, quiet, in the build's own prefix; one wineserver kept for every program of a run.
@@ -73,6 +77,7 @@ tester() {
 case "${1:-}" in
 construire) construire ;;
 tester) tester "${2:-test-results/wine}" ;;
+installateur) bash installateur/tester.sh "$WINDOWS"/KORVAL-Santelia-Pro-*-installation.exe ;;
 wine) shift; preparer_wine; wine "$@" ;;
-*) echo "usage: scripts/windows.sh construire | tester DOSSIER | wine PROGRAMME..." >&2; exit 2 ;;
+*) echo "usage: scripts/windows.sh construire | tester DOSSIER | installateur | wine PROGRAMME..." >&2; exit 2 ;;
 esac

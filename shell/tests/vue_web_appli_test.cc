@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "korval/vue_web/vue_web.hh"
 #include "navigateur.hh"
 #include "requete_locale.hh"
@@ -173,8 +175,8 @@ ReponseHttp envoyer(std::uint16_t port, const std::string &requete) {
 
 std::string appel(std::uint16_t port, const std::string &origine, const std::string &secret, const std::string &corps,
                   const std::string &chemin = "/__korval/pont") {
-  return "POST " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nOrigin: " + origine +
-         "\r\n" + (secret.empty() ? "" : "Authorization: Bearer " + secret + "\r\n") +
+  return "POST " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nOrigin: " + origine + "\r\n" +
+         (secret.empty() ? "" : "Authorization: Bearer " + secret + "\r\n") +
          "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
 }
 
@@ -218,7 +220,9 @@ protected:
     c.url_page = "korval://app/index.html";
     c.dossier_donnees = m_dossier / "donnees";
     c.servir = [](std::string_view chemin) {
-      return ReponseSchema{200, "text/html; charset=utf-8", "page " + std::string(chemin),
+      return ReponseSchema{200,
+                           "text/html; charset=utf-8",
+                           "page " + std::string(chemin),
                            {{"Content-Security-Policy", "default-src 'self'"}}};
     };
     c.recevoir = [](std::string message, std::function<void(std::string)> repondre) {
@@ -253,7 +257,8 @@ TEST_F(FenetreAppli, ServLaPageEtNeRepondAuPontQuAvecLeSecretEtLOrigine) {
   const std::string secret = url.substr(url.find('=') + 1);
   EXPECT_EQ(secret.size(), 64u);
 
-  const auto page = envoyer(m_port, "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_port) + "\r\n\r\n");
+  const auto page =
+      envoyer(m_port, "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_port) + "\r\n\r\n");
   EXPECT_EQ(page.statut, 200);
   EXPECT_EQ(page.corps, "page /index.html");
   EXPECT_NE(page.tete.find("Content-Security-Policy: default-src 'self'"), std::string::npos);

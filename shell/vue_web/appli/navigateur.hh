@@ -50,7 +50,7 @@ public:
 
 // nullptr with `erreur` set (the system's text) when the process cannot start.
 std::unique_ptr<ProcessusNavigateur> lancerNavigateur(const std::filesystem::path &programme,
-                                                     const std::vector<std::string> &options, std::string &erreur);
+                                                      const std::vector<std::string> &options, std::string &erreur);
 
 // Tells the user why the window cannot open: a message box on Windows (unless
 // KORVAL_SANS_DIALOGUE is set, for tests), always on stderr.

@@ -30,8 +30,7 @@ public:
 
   void attendreFin() override {
     int statut = 0;
-    while (::waitpid(m_pid, &statut, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(m_pid, &statut, 0) < 0 && errno == EINTR) {}
     std::lock_guard verrou(m_verrou);
     m_fini = true;
     m_signal.notify_all();
@@ -71,7 +70,7 @@ std::string messageNavigateurAbsent() {
 }
 
 std::unique_ptr<ProcessusNavigateur> lancerNavigateur(const std::filesystem::path &programme,
-                                                     const std::vector<std::string> &options, std::string &erreur) {
+                                                      const std::vector<std::string> &options, std::string &erreur) {
   std::vector<std::string> arguments;
   arguments.push_back(programme.string());
   arguments.insert(arguments.end(), options.begin(), options.end());

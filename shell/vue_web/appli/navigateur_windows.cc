@@ -58,8 +58,10 @@ void ajouterArgument(std::wstring &ligne, const std::wstring &argument) {
       ++barres;
       continue;
     }
-    if (c == L'"') ligne.append(barres * 2 + 1, L'\\');
-    else ligne.append(barres, L'\\');
+    if (c == L'"')
+      ligne.append(barres * 2 + 1, L'\\');
+    else
+      ligne.append(barres, L'\\');
     barres = 0;
     ligne += c;
   }
@@ -154,7 +156,7 @@ std::string messageNavigateurAbsent() {
 }
 
 std::unique_ptr<ProcessusNavigateur> lancerNavigateur(const std::filesystem::path &programme,
-                                                     const std::vector<std::string> &options, std::string &erreur) {
+                                                      const std::vector<std::string> &options, std::string &erreur) {
   std::wstring ligne;
   ajouterArgument(ligne, programme.wstring());
   for (const auto &o : options) ajouterArgument(ligne, large(o));
@@ -166,8 +168,7 @@ std::unique_ptr<ProcessusNavigateur> lancerNavigateur(const std::filesystem::pat
   JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
   association.CompletionKey = job;
   association.CompletionPort = port;
-  if (!job || !port ||
-      !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limites, sizeof limites) ||
+  if (!job || !port || !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limites, sizeof limites) ||
       !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &association, sizeof association)) {
     erreur = texteErreur(GetLastError());
     if (job) CloseHandle(job);

@@ -68,8 +68,7 @@ void ServeurLocal::boucle() {
           reponse.type_mime = "text/plain; charset=utf-8";
           reponse.corps = "Requête refusée";
         }
-        if (lecture.etat != EtatLecture::Fermee)
-          flux.ecrire(texteReponse(reponse, lecture.requete.methode == "HEAD"));
+        if (lecture.etat != EtatLecture::Fermee) flux.ecrire(texteReponse(reponse, lecture.requete.methode == "HEAD"));
       }
       std::lock_guard verrou(suivi->mutex);
       suivi->connexions.erase(c.descripteur());

@@ -48,7 +48,7 @@ void installerArret() { SetConsoleCtrlHandler(&surControle, TRUE); }
 #else
 void surSignal(int) { g_arret_demande = true; }
 void installerArret() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = &surSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
@@ -69,7 +69,8 @@ std::string secretAleatoire() {
 }
 
 ReponseLocale reponseJson(int statut, const nlohmann::json &corps) {
-  return {statut, "application/json; charset=utf-8",
+  return {statut,
+          "application/json; charset=utf-8",
           corps.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
           {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}}};
 }
@@ -158,8 +159,8 @@ int VueWebAppli::executer() {
   if (const char *choisi = std::getenv("KORVAL_PORT_FENETRE")) port = static_cast<std::uint16_t>(std::atoi(choisi));
   std::string erreur;
   if (!m_serveur.ouvrir(port, erreur)) {
-    echec("Le port " + std::to_string(port) + " de cet ordinateur est déjà utilisé par un autre programme (" +
-          erreur + "). " + m_config.titre +
+    echec("Le port " + std::to_string(port) + " de cet ordinateur est déjà utilisé par un autre programme (" + erreur +
+          "). " + m_config.titre +
           " en a besoin pour afficher sa fenêtre : fermez l'autre programme, ou la fenêtre de " + m_config.titre +
           " déjà ouverte, puis relancez.");
     return CODE_PORT_OCCUPE;
@@ -178,8 +179,8 @@ int VueWebAppli::executer() {
   std::filesystem::create_directories(profil, ec);
 
   installerArret();
-  m_navigateur = lancerNavigateur(
-      *navigateur, optionsModeApplication(url, profil, m_config.largeur, m_config.hauteur), erreur);
+  m_navigateur =
+      lancerNavigateur(*navigateur, optionsModeApplication(url, profil, m_config.largeur, m_config.hauteur), erreur);
   if (!m_navigateur) {
     echec("Impossible d'ouvrir la fenêtre (" + navigateur->string() + " : " + erreur + ").");
     return CODE_NAVIGATEUR_ABSENT;
