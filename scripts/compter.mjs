@@ -1,7 +1,8 @@
 // Sums the outcome of every suite into the one closing line "N passed, N failed".
 // A suite that left no readable report counts as one failure: silence is not success.
-// Reports: Vitest JSON (*.json), a CTest log, or the checks list (*.txt: one
-// "réussi: name" or "échoué: name" per line, each check counting as one).
+// Reports: Vitest JSON (*.json), a GoogleTest XML report (*.xml, the test programs run
+// under wine), a CTest log, or the checks list (*.txt: one "réussi: name" or
+// "échoué: name" per line, each check counting as one). Skipped tests count neither way.
 import { readFileSync } from 'node:fs';
 
 let reussis = 0;
@@ -29,6 +30,21 @@ for (const fichier of process.argv.slice(2)) {
       console.error(`Aucune vérification dans ${fichier}`);
       echoues += 1;
     }
+    continue;
+  }
+  if (fichier.endsWith('.xml')) {
+    // The root <testsuites> element carries the program's totals.
+    const racine = texte.match(/<testsuites\b[^>]*>/);
+    const attribut = (nom) => Number(racine?.[0].match(new RegExp(`\\s${nom}="(\\d+)"`))?.[1] ?? 0);
+    if (!racine) {
+      console.error(`Rapport illisible : ${fichier}`);
+      echoues += 1;
+      continue;
+    }
+    const sautes = (texte.match(/\sresult="skipped"/g) ?? []).length;
+    const rates = attribut('failures') + attribut('errors');
+    reussis += attribut('tests') - attribut('disabled') - sautes - rates;
+    echoues += rates;
     continue;
   }
   if (fichier.endsWith('.json')) {

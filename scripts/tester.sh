@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares everything, then runs every check and suite: lint and format checks, C++ (CTest),
-# client (Vitest), end-to-end (Playwright + Chromium, desktop window under Xvfb), the C++
-# tests again under AddressSanitizer + UBSan, and a short run of each fuzz target.
+# client (Vitest), end-to-end (Playwright + Chromium, desktop window under Xvfb), the Windows
+# build with its C++ tests and the LAN host scenarios under wine, the C++ tests again under
+# AddressSanitizer + UBSan, and a short run of each fuzz target.
 # Ends with one line "N passed, N failed": every test counts, and each check counts as one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -57,6 +58,25 @@ etape "Tests de bout en bout (Chromium, fenêtre de bureau)"
 npx vitest run --config tests/e2e/vitest.config.ts --reporter=default --reporter=json \
   --outputFile.json="$RESULTATS/bout-en-bout.json"
 
+# The Windows programs, cross-built with mingw-w64: each C++ test program once under wine
+# (a gtest XML report each), then the LAN host scenarios of Node again, against the Windows
+# host tool driven over HTTP from here.
+etape "Construction Windows (mingw-w64)"
+verifier construction-windows bash scripts/windows.sh construire
+RAPPORTS_WINDOWS=()
+if grep -q '^réussi: construction-windows$' "$VERIFICATIONS"; then
+  etape "Tests C++ sous wine"
+  bash scripts/windows.sh tester "$RESULTATS/wine" 2>&1 | tee "$RESULTATS/wine.log"
+  while IFS= read -r programme; do
+    [ -n "$programme" ] && RAPPORTS_WINDOWS+=("$RESULTATS/wine/$(basename "$programme" .exe).xml")
+  done <build-windows/programmes_tests.txt
+  etape "Hôte LAN Windows (wine) piloté depuis Linux"
+  bash scripts/windows.sh hote npx vitest run --config tests/e2e/vitest.config.ts tests/e2e/equipe/cycle.e2e.test.ts \
+    tests/e2e/secondaire/appareil.e2e.test.ts --reporter=default --reporter=json \
+    --outputFile.json="$RESULTATS/hote-wine.json"
+  RAPPORTS_WINDOWS+=("$RESULTATS/hote-wine.json")
+fi
+
 # One more build folder, instrumented: the C++ tests run again under ASan + UBSan. With
 # clang, the same objects also carry libFuzzer's coverage, and the fuzz targets link from them.
 etape "Construction instrumentée (ASan + UBSan)"
@@ -106,4 +126,4 @@ fi
 
 etape "Bilan"
 node scripts/compter.mjs "$VERIFICATIONS" "$RESULTATS/ctest.log" "$RESULTATS/unitaires.json" \
-  "$RESULTATS/bout-en-bout.json"
+  "$RESULTATS/bout-en-bout.json" "${RAPPORTS_WINDOWS[@]}"

@@ -6,6 +6,9 @@
 #                                               gtest report in DOSSIER/<programme>.xml
 #   bash scripts/windows.sh installateur        the installer's round trip under wine, in a
 #                                               fresh prefix of its own (installateur/tester.sh)
+#   bash scripts/windows.sh hote COMMANDE...    runs a command (the LAN host scenarios) with
+#                                               KORVAL_HOTE_DEV naming the Windows host tool,
+#                                               which the scenarios then start under wine
 #   bash scripts/windows.sh wine PROGRAMME...   runs a command in the build's wine prefix
 # The Linux build (build/, from scripts/preparer.sh) must exist: the table generators run
 # from it. wine gets a prefix of its own under build-windows/, made once.
@@ -78,6 +81,14 @@ case "${1:-}" in
 construire) construire ;;
 tester) tester "${2:-test-results/wine}" ;;
 installateur) bash installateur/tester.sh "$WINDOWS"/KORVAL-Santelia-Pro-*-installation.exe ;;
+hote)
+  shift
+  preparer_wine
+  statut=0
+  KORVAL_HOTE_DEV="$RACINE/$WINDOWS/lanhost/korval-hote-dev.exe" "$@" || statut=$?
+  wineserver -k >/dev/null 2>&1 || true
+  exit "$statut"
+  ;;
 wine) shift; preparer_wine; wine "$@" ;;
-*) echo "usage: scripts/windows.sh construire | tester DOSSIER | installateur | wine PROGRAMME..." >&2; exit 2 ;;
+*) echo "usage: scripts/windows.sh construire | tester DOSSIER | installateur | hote COMMANDE... | wine PROGRAMME..." >&2; exit 2 ;;
 esac

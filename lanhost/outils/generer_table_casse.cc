@@ -55,8 +55,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> plages(const fs::path &fich
     if (c.size() < 2 || c[1] != propriete) continue;
     const auto separateur = c[0].find("..");
     const auto debut = static_cast<std::uint32_t>(std::stoul(c[0].substr(0, separateur), nullptr, 16));
-    const auto fin =
-        separateur == std::string::npos ? debut : static_cast<std::uint32_t>(std::stoul(c[0].substr(separateur + 2), nullptr, 16));
+    const auto fin = separateur == std::string::npos
+                         ? debut
+                         : static_cast<std::uint32_t>(std::stoul(c[0].substr(separateur + 2), nullptr, 16));
     if (!r.empty() && r.back().second + 1 == debut)
       r.back().second = fin;
     else

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "korval/actifs/table_actifs.hh"
@@ -53,6 +55,9 @@ int main() {
   const char *boucle = std::getenv("KORVAL_HOTE_LOOPBACK");
   options.adresse_ecoute = boucle && std::string(boucle) == "1" ? "127.0.0.1" : "0.0.0.0";
   if (const char *dist = std::getenv("KORVAL_HOTE_DIST"); dist && *dist) options.dossier_developpement = dist;
+  // The state folder for tests, before LOCALAPPDATA: wine sets that one itself.
+  if (const char *base = std::getenv("KORVAL_LOCALAPPDATA"); base && *base)
+    options.base_etat = [dossier = std::filesystem::path(base)] { return std::optional(dossier); };
   options.source_actifs = [](std::string_view chemin) -> std::optional<FichierActif> {
     auto a = korval::actifs::lireActif(chemin);
     if (!a) return std::nullopt;

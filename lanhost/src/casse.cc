@@ -24,7 +24,8 @@ bool casse_(char32_t c) { return dans(casse::CASSE, casse::NB_CASSE, c); }
 
 // A cased letter before (pas = -1) or after (pas = 1) position i, across case-ignorables.
 bool lettreCasseeVers(const std::vector<char32_t> &texte, std::size_t i, int pas) {
-  for (auto j = static_cast<std::ptrdiff_t>(i) + pas; j >= 0 && j < static_cast<std::ptrdiff_t>(texte.size()); j += pas) {
+  for (auto j = static_cast<std::ptrdiff_t>(i) + pas; j >= 0 && j < static_cast<std::ptrdiff_t>(texte.size());
+       j += pas) {
     const char32_t c = texte[static_cast<std::size_t>(j)];
     if (ignorable(c)) continue;
     return casse_(c);
@@ -39,7 +40,8 @@ std::vector<char32_t> decoder(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[i]);
     const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     char32_t c = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    for (std::size_t k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
     r.push_back(c);
     i += n;
   }
@@ -78,8 +80,7 @@ std::string minusculesDepuisTable(std::string_view valide) {
       encoder(finale ? U'\u03C2' : U'\u03C3', sortie);
       continue;
     }
-    const auto *m =
-        std::lower_bound(debut, fin, c, [](const casse::Minuscule &e, char32_t v) { return e.point < v; });
+    const auto *m = std::lower_bound(debut, fin, c, [](const casse::Minuscule &e, char32_t v) { return e.point < v; });
     if (m == fin || m->point != c) {
       encoder(c, sortie);
       continue;

@@ -18,8 +18,7 @@ std::string_view raisonHttp(std::uint16_t code) {
   }
 }
 
-std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur,
-                          const EntetesHttp &autres) {
+std::string enteteReponse(std::uint16_t code, std::string_view type, std::size_t longueur, const EntetesHttp &autres) {
   std::string t = "HTTP/1.1 " + std::to_string(code) + " ";
   t += raisonHttp(code);
   t += "\r\nContent-Type: ";

@@ -48,8 +48,8 @@ bool accepteGzip(std::string_view valeur) {
       if (q != std::string::npos) {
         const std::string_view poids = rogner(std::string_view(parametres).substr(q + 2));
         // "0", "0.", "0.0" up to three decimals: the only weights that refuse.
-        refuse = !poids.empty() && poids.front() == '0' &&
-                 poids.substr(1).find_first_not_of(".0") == std::string_view::npos;
+        refuse =
+            !poids.empty() && poids.front() == '0' && poids.substr(1).find_first_not_of(".0") == std::string_view::npos;
       }
     }
     if (codage == "gzip" || codage == "x-gzip") (refuse ? gzipRefuse : gzip) = true;

@@ -30,7 +30,7 @@ struct Requete {
   std::string chemin;  // decoded
   std::string requete; // raw query, after the first "?"
   std::size_t longueur_contenu = 0;
-  std::string jeton; // bearer token, "" when none
+  std::string jeton;         // bearer token, "" when none
   bool accepte_gzip = false; // Accept-Encoding lets a stored gzip file go as it is
   std::string corps;
   std::string adresse = {}; // the peer's address, filled by the connection

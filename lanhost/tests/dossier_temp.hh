@@ -1,9 +1,9 @@
 // A fresh temporary folder per test, removed at the end.
 #pragma once
+#include "prise_test.hh"
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace korval::lanhost::test {
 
@@ -12,7 +12,7 @@ struct DossierTemp {
   DossierTemp() {
     static std::atomic<int> n{0};
     chemin = std::filesystem::temp_directory_path() /
-             ("korval-lanhost-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+             ("korval-lanhost-" + std::to_string(idProcessus()) + "-" + std::to_string(n++));
     std::filesystem::remove_all(chemin);
     std::filesystem::create_directories(chemin);
   }

@@ -2,10 +2,10 @@
 
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
 
 #include "aide_test.hh"
 #include "dossier_temp.hh"
+#include "droits_test.hh"
 #include "fichier_etat.hh"
 #include "journal_etat.hh"
 #include "systeme.hh"
@@ -66,9 +66,7 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   EXPECT_TRUE(texte->starts_with(R"({"applied_op_ms":[1773039901042,1773039901043],"applied_op_uuids":["a","b"],)"
                                  R"("journal":1,"mutations":[],"revision":7,"sessions":[{"compte_id")"))
       << *texte;
-  struct stat st {};
-  ASSERT_EQ(::stat(chemin.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(test::proprietaireSeul(chemin));
   EXPECT_FALSE(std::filesystem::exists(chemin.string() + ".tmp"));
 
   EtatHoteWifi relu;

@@ -4,44 +4,24 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
 
 #include "aide_test.hh"
 #include "dossier_temp.hh"
 #include "korval/lanhost/commandes.hh"
 #include "korval/lanhost/wifi_runtime.hh"
+#include "prise_test.hh"
 #include "serveur.hh"
 #include "socket.hh"
 
 namespace korval::lanhost::test {
 
-// A connected client socket from `source` (a loopback address); -1 when refused.
-inline int connecterDepuis(std::uint16_t port, const char *source = "127.0.0.1") {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in locale{};
-  locale.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &locale.sin_addr);
-  ::bind(s, reinterpret_cast<sockaddr *>(&locale), sizeof locale);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-    ::close(s);
-    return -1;
-  }
-  return s;
-}
-
 inline bool envoyerTout(int s, const std::string &brut) {
   std::size_t envoye = 0;
   while (envoye < brut.size()) {
-    const ssize_t n = ::send(s, brut.data() + envoye, brut.size() - envoye, MSG_NOSIGNAL);
+    const auto n = envoyerOctets(s, brut.data() + envoye, brut.size() - envoye);
     if (n <= 0) return false;
     envoye += static_cast<std::size_t>(n);
   }
@@ -52,7 +32,7 @@ inline std::string lireJusquALaFin(int s) {
   std::string recu;
   char tampon[8192];
   for (;;) {
-    const ssize_t n = ::recv(s, tampon, sizeof tampon, 0);
+    const auto n = recevoirOctets(s, tampon, sizeof tampon);
     if (n <= 0) break;
     recu.append(tampon, static_cast<std::size_t>(n));
   }
@@ -65,9 +45,9 @@ inline std::string echanger(std::uint16_t port, const std::string &brut, bool de
   const int s = connecterDepuis(port, source);
   if (s < 0) return "<connexion refusée>";
   envoyerTout(s, brut);
-  if (demiFermeture) ::shutdown(s, SHUT_WR);
+  if (demiFermeture) fermerEcriture(s);
   std::string recu = lireJusquALaFin(s);
-  ::close(s);
+  fermerPrise(s);
   return recu;
 }
 
@@ -103,7 +83,7 @@ inline std::string requeteGet(const std::string &chemin, const std::string &jeto
 // A port p such that p .. p+n-1 are all free on loopback right now.
 inline std::uint16_t portsLibres(unsigned n) {
   for (unsigned essai = 0; essai < 200; ++essai) {
-    const auto p = static_cast<std::uint16_t>(20'000 + (::getpid() * 7 + essai * 37) % 30'000);
+    const auto p = static_cast<std::uint16_t>(20'000 + (idProcessus() * 7 + essai * 37) % 30'000);
     bool libres = true;
     for (unsigned k = 0; k < n && libres; ++k) {
       std::string e;
@@ -119,7 +99,7 @@ inline Socket prendrePort(std::uint16_t p) {
   std::string e;
   for (int essai = 0; essai < 200; ++essai) {
     if (auto s = ouvrirEcoute("127.0.0.1", p, e)) return std::move(*s);
-    ::usleep(10'000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ADD_FAILURE() << "port " << p << " : " << e;
   return Socket();

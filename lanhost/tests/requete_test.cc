@@ -79,6 +79,33 @@ TEST(LireRequete, JetonPorteur) {
   }
 }
 
+// Whether a stored gzip file may go as it is: named or covered by "*", never with q=0.
+TEST(LireRequete, AccepteGzip) {
+  const struct {
+    const char *entetes;
+    bool gzip;
+  } cas[] = {
+      {"", false},
+      {"Accept-Encoding: gzip, deflate, br\r\n", true},
+      {"accept-encoding:GZIP\r\n", true},
+      {"Accept-Encoding: x-gzip\r\n", true},
+      {"Accept-Encoding: br;q=1.0, gzip;q=0.5\r\n", true},
+      {"Accept-Encoding: gzip;q=0\r\n", false},
+      {"Accept-Encoding: gzip; q=0.000\r\n", false},
+      {"Accept-Encoding: gzip;q=0.001\r\n", true},
+      {"Accept-Encoding: *\r\n", true},
+      {"Accept-Encoding: *, gzip;q=0\r\n", false},
+      {"Accept-Encoding: identity\r\n", false},
+      {"Accept-Encoding: gzipped, br\r\n", false},
+      {"Accept-Encoding: br\r\nAccept-Encoding: gzip\r\n", true},
+  };
+  for (const auto &c : cas) {
+    const auto r = lire(std::string("GET / HTTP/1.1\r\n") + c.entetes + "\r\n");
+    ASSERT_TRUE(r) << c.entetes;
+    EXPECT_EQ(r->accepte_gzip, c.gzip) << c.entetes;
+  }
+}
+
 TEST(LireRequete, CorpsCoupeALaLongueurAnnoncee) {
   EXPECT_EQ(lire("POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcdef")->corps, "abc");
   EXPECT_EQ(lire("POST / HTTP/1.1\r\n\r\nabcdef")->corps, "");                               // no length: ignored

@@ -5,10 +5,11 @@
 #include <csignal>
 #include <future>
 #include <mutex>
-#include <poll.h>
 #include <set>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "hote_reel.hh"
 #include "limiteur.hh"
@@ -24,11 +25,10 @@ namespace {
 bool fermeeEnEgrenant(int s, std::chrono::milliseconds pas, std::chrono::seconds garde, std::string &recu) {
   const auto fin = std::chrono::steady_clock::now() + garde;
   while (std::chrono::steady_clock::now() < fin) {
-    if (::send(s, "a", 1, MSG_NOSIGNAL) != 1) return true;
-    pollfd p{s, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(pas.count())) > 0) {
+    if (envoyerOctets(s, "a", 1) != 1) return true;
+    if (lisibleDans(s, pas)) {
       char tampon[4096];
-      const ssize_t n = ::recv(s, tampon, sizeof tampon, 0);
+      const auto n = recevoirOctets(s, tampon, sizeof tampon);
       if (n <= 0) return true;
       recu.append(tampon, static_cast<std::size_t>(n));
     }
@@ -68,7 +68,7 @@ TEST_F(HoteLimite, EnteteEgreneeCoupeeASonDelaiTotal) {
   std::string recu;
   EXPECT_TRUE(fermeeEnEgrenant(s, 300ms, 20s, recu));
   EXPECT_EQ(recu, ""); // closed without an answer, like any unfinished head
-  ::close(s);
+  fermerPrise(s);
   EXPECT_EQ(get("/api/wifi/info").code, 200);
 }
 
@@ -80,7 +80,7 @@ TEST_F(HoteLimite, CorpsEgreneTraiteAvecCeQuiEstArrive) {
   envoyerTout(s, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: 5000\r\n\r\n{\"identifiant\":\"");
   std::string recu;
   EXPECT_TRUE(fermeeEnEgrenant(s, 300ms, 20s, recu));
-  ::close(s);
+  fermerPrise(s);
   EXPECT_EQ(decouper(recu).corps, R"({"erreur":"Identifiant introuvable sur l'appareil maître.","ok":false})");
 }
 
@@ -92,7 +92,7 @@ TEST_F(HotePlein, ConnexionsEnTropFermeesAussitotEtComptees) {
   const int enTrop = connecterDepuis(port, "127.0.0.2");
   ASSERT_GE(enTrop, 0);
   EXPECT_EQ(lireJusquALaFin(enTrop), ""); // the host closed it without reading
-  ::close(enTrop);
+  fermerPrise(enTrop);
   EXPECT_EQ(get("/api/wifi/info").code, 200);
   EXPECT_EQ(connexionsRefusees(), 1u);
 
@@ -101,7 +101,7 @@ TEST_F(HotePlein, ConnexionsEnTropFermeesAussitotEtComptees) {
   EXPECT_EQ(echanger(port, requeteGet("/api/wifi/info")), "");
   EXPECT_EQ(connexionsRefusees(), 2u);
 
-  for (const int s : lentes) ::close(s);
+  for (const int s : lentes) fermerPrise(s);
   // Their threads end as their peers close; the host serves again (bounded wait).
   bool servi = false;
   for (int essai = 0; essai < 200 && !servi; ++essai) {
@@ -125,8 +125,8 @@ TEST_F(HoteReel, FermetureBorneeMalgreLesAppareilsLents) {
   EXPECT_EQ(fermeture.wait_for(5s), std::future_status::ready);
   fermeture.wait();
   EXPECT_EQ(lireJusquALaFin(tete), "");
-  ::close(tete);
-  ::close(corps);
+  fermerPrise(tete);
+  fermerPrise(corps);
 }
 
 // Eight devices sending changes at once, far beyond the old shared 1 000-id window: each
@@ -232,6 +232,62 @@ TEST(Limiteur, DelaisCroissantsEtTexte) {
 namespace {
 
 // The development tool in a child process: the whole host, killed like a crash.
+#ifdef _WIN32
+// Started with CreateProcessW and ended by TerminateProcess, Windows' kill -9. wine sets
+// LOCALAPPDATA itself, so the tool is given its folder through KORVAL_LOCALAPPDATA.
+class Outil {
+public:
+  explicit Outil(const std::filesystem::path &donnees) {
+    SECURITY_ATTRIBUTES heritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE entreeLue = nullptr, sortieEcrite = nullptr;
+    if (!CreatePipe(&entreeLue, &m_entree, &heritable, 0) || !CreatePipe(&m_sortie, &sortieEcrite, &heritable, 0))
+      return;
+    SetHandleInformation(m_entree, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(m_sortie, HANDLE_FLAG_INHERIT, 0);
+    _putenv_s("KORVAL_LOCALAPPDATA", donnees.string().c_str());
+    _putenv_s("KORVAL_HOTE_LOOPBACK", "1");
+    STARTUPINFOW demarrage{};
+    demarrage.cb = sizeof demarrage;
+    demarrage.dwFlags = STARTF_USESTDHANDLES;
+    demarrage.hStdInput = entreeLue;
+    demarrage.hStdOutput = sortieEcrite;
+    const std::filesystem::path programme = KORVAL_HOTE_DEV_CHEMIN;
+    std::wstring ligne = L"\"" + programme.wstring() + L"\"";
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(programme.c_str(), ligne.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &demarrage, &pi)) {
+      m_processus = pi.hProcess;
+      CloseHandle(pi.hThread);
+    }
+    CloseHandle(entreeLue);
+    CloseHandle(sortieEcrite);
+  }
+  ~Outil() {
+    tuer();
+    if (m_entree) CloseHandle(m_entree);
+    if (m_sortie) CloseHandle(m_sortie);
+  }
+  Json commande(const Json &c) {
+    const std::string ligne = serialiser(c) + "\n";
+    DWORD n = 0;
+    if (!WriteFile(m_entree, ligne.data(), static_cast<DWORD>(ligne.size()), &n, nullptr) || n != ligne.size())
+      return nullptr;
+    std::string recu;
+    char o = 0;
+    while (ReadFile(m_sortie, &o, 1, &n, nullptr) && n == 1 && o != '\n') recu += o;
+    return Json::parse(recu, nullptr, false);
+  }
+  void tuer() {
+    if (!m_processus) return;
+    TerminateProcess(m_processus, 9);
+    WaitForSingleObject(m_processus, INFINITE);
+    CloseHandle(m_processus);
+    m_processus = nullptr;
+  }
+
+private:
+  HANDLE m_processus = nullptr, m_entree = nullptr, m_sortie = nullptr;
+};
+#else
 class Outil {
 public:
   explicit Outil(const std::filesystem::path &donnees) {
@@ -277,6 +333,8 @@ private:
   pid_t m_pid = -1;
   int m_entree = -1, m_sortie = -1;
 };
+
+#endif
 
 } // namespace
 

@@ -1,7 +1,6 @@
 // The real server on loopback ports (fixture in hote_reel.hh): wire format, static files,
 // start, stop and port search, sessions across a restart of the shell.
-#include <sys/stat.h>
-
+#include "droits_test.hh"
 #include "fichier_etat.hh"
 #include "hote_reel.hh"
 #include "systeme.hh"
@@ -92,11 +91,7 @@ TEST_F(Serveur_, ParcoursCompletDUnAppareil) {
   const auto journal = fichier.parent_path() / "wifi_state.journal";
   EXPECT_NE((lireFichier(fichier).value_or("") + lireFichier(journal).value_or("")).find(R"("revoquee":true)"),
             std::string::npos);
-  for (const auto &f : {fichier, journal}) {
-    struct stat st {};
-    ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
-    EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
-  }
+  for (const auto &f : {fichier, journal}) EXPECT_TRUE(proprietaireSeul(f)) << f;
 }
 
 TEST_F(Serveur_, InactiviteParLHorloge) {
@@ -208,14 +203,10 @@ TEST(Runtime, ParDefautEtDestructionPendantUneConnexion) {
   const auto r = demarrer_serveur_wifi(*rt, portsLibres(1), "{}");
   ASSERT_TRUE(r.ok);
   const auto p = Json::parse(*r.valeur)["port"].get<std::uint16_t>();
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(p);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-  ::send(s, "GET / HT", 8, MSG_NOSIGNAL);
-  ::shutdown(s, SHUT_WR);
+  const int s = connecterDepuis(p);
+  ASSERT_GE(s, 0);
+  envoyerTout(s, "GET / HT");
+  fermerEcriture(s);
   rt.reset();
-  ::close(s);
+  fermerPrise(s);
 }

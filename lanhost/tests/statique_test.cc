@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "prise_test.hh"
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 
 #include "statique.hh"
 
@@ -75,6 +75,27 @@ TEST_F(Statique, FichiersDeLaTable) {
   EXPECT_EQ(std::count(demandes.begin(), demandes.end(), "../secret.txt"), 0);
 }
 
+// A file the table stores as gzip goes as it is to a browser that accepts it; the page,
+// which gets the marker, always goes plain.
+TEST_F(Statique, FichierGzipSelonAcceptEncoding) {
+  table["assets/app.js"] = {"x=1", "application/javascript; charset=utf-8", "\x1f\x8b gzip"};
+  table["index.html"].gzip = "\x1f\x8b page";
+  const auto zippe = servirStatique(ctx(), "/assets/app.js", true);
+  EXPECT_EQ(zippe.corps, "\x1f\x8b gzip");
+  EXPECT_EQ(zippe.type, "application/javascript; charset=utf-8");
+  EXPECT_EQ(zippe.entetes, (EntetesHttp{{"Content-Encoding", "gzip"}, {"Vary", "Accept-Encoding"}}));
+  const auto clair = servirStatique(ctx(), "/assets/app.js", false);
+  EXPECT_EQ(clair.corps, "x=1");
+  EXPECT_EQ(clair.entetes, (EntetesHttp{{"Vary", "Accept-Encoding"}}));
+  EXPECT_TRUE(servirStatique(ctx(), "/icones/aide.svg", true).entetes.empty()); // nothing stored as gzip
+  const auto page = servirStatique(ctx(), "/", true);
+  EXPECT_NE(page.corps.find("korval-wifi-host"), std::string::npos);
+  EXPECT_TRUE(page.entetes.empty());
+  EXPECT_EQ(enteteReponse(200, "text/plain", 3, zippe.entetes),
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\nCache-Control: no-store\r\n"
+            "Connection: close\r\nContent-Encoding: gzip\r\nVary: Accept-Encoding\r\n\r\n");
+}
+
 TEST_F(Statique, MarqueurEnTeteSansHeadEtPageAbsente) {
   table["index.html"].contenu = "<p>sans tête</p>";
   EXPECT_EQ(servirStatique(ctx(), "/").corps, std::string(MARQUEUR_HOTE_WIFI) + "<p>sans tête</p>");
@@ -85,7 +106,7 @@ TEST_F(Statique, MarqueurEnTeteSansHeadEtPageAbsente) {
 }
 
 TEST(StatiqueDeveloppement, RepliSurLeDossierDeLaConstruction) {
-  const auto dossier = std::filesystem::temp_directory_path() / ("korval-dist-" + std::to_string(::getpid()));
+  const auto dossier = std::filesystem::temp_directory_path() / ("korval-dist-" + std::to_string(test::idProcessus()));
   std::filesystem::create_directories(dossier / "assets");
   std::ofstream(dossier / "index.html") << "<head></head>";
   std::ofstream(dossier / "assets" / "app-1.js") << "x=1";

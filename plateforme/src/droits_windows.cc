@@ -53,8 +53,8 @@ bool reserveAuProprietaire(const std::filesystem::path &chemin) {
   if (sid.empty()) return false;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descripteur = nullptr;
-  if (GetNamedSecurityInfoW(chemin.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                            nullptr, &descripteur) != ERROR_SUCCESS)
+  if (GetNamedSecurityInfoW(chemin.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descripteur) != ERROR_SUCCESS)
     return false;
   std::unique_ptr<void, decltype(&LocalFree)> libere(descripteur, &LocalFree);
   SECURITY_DESCRIPTOR_CONTROL controle = 0;

@@ -30,6 +30,22 @@ std::string lire(const fs::path &p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// The process environment, as the program reads it (setenv is POSIX only).
+void definirVariable(const char *nom, const std::string &valeur) {
+#ifdef _WIN32
+  _putenv_s(nom, valeur.c_str());
+#else
+  ::setenv(nom, valeur.c_str(), 1);
+#endif
+}
+void retirerVariable(const char *nom) {
+#ifdef _WIN32
+  _putenv_s(nom, ""); // an empty value removes it
+#else
+  ::unsetenv(nom);
+#endif
+}
+
 LireVariable variables(std::map<std::string, std::string> valeurs) {
   return [valeurs](const char *nom) -> std::optional<std::string> {
     auto it = valeurs.find(nom);
@@ -157,10 +173,50 @@ TEST_F(DossierTemporaire, EnregistrementsSimultanesDuMemeNom) {
   EXPECT_EQ(contenu(racine / "KORVAL"), std::vector<std::string>{"meme.csv"});
 }
 
+// Eight pages saving the same export twenty times each through the command: every save
+// succeeds (on Windows, replacing a name another save is renaming is refused for a moment),
+// and the file left is one whole content.
+TEST_F(DossierTemporaire, EnregistrementsSimultanesParLaCommande) {
+  LanceurEssai lanceur;
+  TableCommandes table;
+  enregistrerCommandesFichiers(table, lanceur, variables({{"LOCALAPPDATA", racine.string()}}));
+  constexpr int FILS = 8, ENREGISTREMENTS = 20;
+  std::vector<std::thread> fils;
+  std::vector<int> reussis(FILS, 0);
+  std::vector<std::string> erreurs(FILS);
+  for (int i = 0; i < FILS; ++i)
+    fils.emplace_back([&, i] {
+      const std::string octets(30'000, static_cast<char>('A' + i));
+      std::string encode;
+      static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      for (std::size_t k = 0; k < octets.size(); k += 3) {
+        const auto b = (static_cast<unsigned>(octets[k]) << 16) | (static_cast<unsigned>(octets[k + 1]) << 8) |
+                       static_cast<unsigned>(octets[k + 2]);
+        for (int d = 18; d >= 0; d -= 6) encode += ALPHABET[(b >> d) & 63];
+      }
+      for (int k = 0; k < ENREGISTREMENTS; ++k) {
+        auto r = table.invoquer(
+            "enregistrer_fichier_local",
+            {{"dossierApp", "KORVAL"}, {"nomFichier", "meme.csv"}, {"contenuBase64", encode}, {"ouvrirApres", false}});
+        if (r.ok)
+          ++reussis[static_cast<std::size_t>(i)];
+        else
+          erreurs[static_cast<std::size_t>(i)] = r.erreur;
+      }
+    });
+  for (auto &f : fils) f.join();
+  for (int i = 0; i < FILS; ++i)
+    EXPECT_EQ(reussis[static_cast<std::size_t>(i)], ENREGISTREMENTS) << erreurs[static_cast<std::size_t>(i)];
+  const std::string final = lire(racine / "KORVAL" / "meme.csv");
+  ASSERT_EQ(final.size(), 30'000u);
+  EXPECT_EQ(final, std::string(30'000, final[0]));
+  EXPECT_EQ(contenu(racine / "KORVAL"), std::vector<std::string>{"meme.csv"});
+}
+
 // Through the table, with the environment of the process as the program reads it.
 TEST_F(DossierTemporaire, CommandeSousUnHomeTemporaire) {
-  for (const char *v : {"USERPROFILE", "LOCALAPPDATA"}) ::unsetenv(v);
-  ::setenv("HOME", racine.c_str(), 1);
+  for (const char *v : {"USERPROFILE", "LOCALAPPDATA"}) retirerVariable(v);
+  definirVariable("HOME", racine.string());
   LanceurEssai lanceur;
   TableCommandes table;
   enregistrerCommandesFichiers(table, lanceur, variablesProcessus());
@@ -171,12 +227,12 @@ TEST_F(DossierTemporaire, CommandeSousUnHomeTemporaire) {
   ASSERT_TRUE(r.ok) << r.erreur;
   EXPECT_EQ(lire(racine / "Documents" / "KORVAL Santelia Pro" / "liste.csv"), "ABC");
 
-  ::setenv("LOCALAPPDATA", (racine / "local").c_str(), 1);
+  definirVariable("LOCALAPPDATA", (racine / "local").string());
   r = table.invoquer("enregistrer_fichier_local", {{"dossierApp", "KORVAL Santelia Pro"},
                                                    {"nomFichier", "liste.csv"},
                                                    {"contenuBase64", "QUJD"},
                                                    {"ouvrirApres", false}});
-  ::unsetenv("LOCALAPPDATA");
+  retirerVariable("LOCALAPPDATA");
   ASSERT_TRUE(r.ok) << r.erreur;
   EXPECT_EQ(r.valeur, (racine / "local" / "KORVAL Santelia Pro" / "liste.csv").string());
 

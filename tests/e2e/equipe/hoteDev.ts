@@ -8,7 +8,12 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 
-export const OUTIL = resolve(__dirname, '../../../build/lanhost/korval-hote-dev');
+// KORVAL_HOTE_DEV chooses another build of the tool: a Windows one (.exe) runs under wine,
+// which sets LOCALAPPDATA itself, so its state folder goes through KORVAL_LOCALAPPDATA.
+export const OUTIL = resolve(
+  process.env.KORVAL_HOTE_DEV || resolve(__dirname, '../../../build/lanhost/korval-hote-dev'),
+);
+const SOUS_WINE = OUTIL.endsWith('.exe');
 
 type Reponse = { ok: boolean; resultat?: unknown; erreur?: string };
 
@@ -28,8 +33,16 @@ export interface HoteDev {
 
 export async function lancerHoteDev(): Promise<HoteDev> {
   const dossier = mkdtempSync(join(tmpdir(), 'korval-hote-'));
-  const processus = spawn(OUTIL, [], {
-    env: { ...process.env, KORVAL_HOTE_LOOPBACK: '1', LOCALAPPDATA: dossier, XDG_DATA_HOME: dossier, HOME: dossier },
+  const processus = spawn(SOUS_WINE ? 'wine' : OUTIL, SOUS_WINE ? [OUTIL] : [], {
+    env: {
+      ...process.env,
+      KORVAL_HOTE_LOOPBACK: '1',
+      LOCALAPPDATA: dossier,
+      XDG_DATA_HOME: dossier,
+      HOME: dossier,
+      // wine reads a Linux path through its Z: drive.
+      KORVAL_LOCALAPPDATA: SOUS_WINE ? `Z:${dossier}` : dossier,
+    },
     stdio: ['pipe', 'pipe', 'pipe'],
   });
   const enAttente: ((r: Reponse) => void)[] = [];
