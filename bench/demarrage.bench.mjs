@@ -1,8 +1,10 @@
 // Benchmark of the desktop start: the real program (build/shell/korval-santelia) on a fresh
 // profile under a private Xvfb, from the process start to the set-up screen's form being on
 // screen, with the memory (PSS) of the program and its web processes once there; beside it,
-// headless Chromium opening the same files (dist/) from a loopback server. One warm-up run
-// of each, then the median of the measured runs. Prints figures; asserts nothing.
+// headless Chromium opening the same files (dist/) from a loopback server, and the same
+// program with its app-mode window (build/shell/korval-santelia-appli: Chromium in an app
+// window over the program's loopback port, as Edge shows it on Windows). One warm-up run of
+// each, then the median of the measured runs. Prints figures; asserts nothing.
 // `npm run bench:demarrage` (options: --tours 3).
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -13,6 +15,12 @@ import { extname, join, resolve } from 'node:path';
 import { lancerChromium } from './commun.mjs';
 
 const PROGRAMME = resolve(process.env.KORVAL_PROGRAMME ?? 'build/shell/korval-santelia');
+const PROGRAMME_APPLI = resolve(process.env.KORVAL_PROGRAMME_APPLI ?? 'build/shell/korval-santelia-appli');
+// The app-mode window on a port of its own (beside an open program), Chromium as root here.
+const ENV_APPLI = {
+  KORVAL_PORT_FENETRE: '47859',
+  KORVAL_NAVIGATEUR_OPTIONS: '--no-sandbox --disable-gpu --disable-dev-shm-usage --disable-quic',
+};
 const i = process.argv.indexOf('--tours');
 const TOURS = i > 0 ? Number(process.argv[i + 1]) : 3;
 const FORMULAIRE = 'form.korval-carte-porte input';
@@ -60,11 +68,11 @@ function memoire(racine) {
   return parProcessus;
 }
 
-async function lancerProgramme(display, mesurerMemoire) {
+async function lancerProgramme(display, mesurerMemoire, programme = PROGRAMME, extra = {}) {
   const home = mkdtempSync(join(tmpdir(), 'korval-banc-'));
   mkdirSync(join(home, 'donnees'));
   const t0 = Date.now();
-  const enfant = spawn(PROGRAMME, [], {
+  const enfant = spawn(programme, [], {
     cwd: home,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: {
@@ -76,6 +84,7 @@ async function lancerProgramme(display, mesurerMemoire) {
       XDG_RUNTIME_DIR: home,
       KORVAL_TEST_SCRIPT: SCRIPT,
       KORVAL_TEST_GARDER: '1',
+      ...extra,
     },
   });
   const fin = new Promise((ok) => enfant.on('exit', ok));
@@ -154,13 +163,17 @@ const xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1366x900x24', '-nolisten',
 for (let k = 0; k < 100 && !existsSync(`/tmp/.X11-unix/X${n}`); k++) await new Promise((r) => setTimeout(r, 50));
 const { serveur, url } = await servirDist();
 try {
+  const appli = existsSync(PROGRAMME_APPLI);
   await lancerProgramme(`:${n}`, false);
   await ouvrirDansChromium(url);
+  if (appli) await lancerProgramme(`:${n}`, false, PROGRAMME_APPLI, ENV_APPLI);
   const bureau = [];
   const chrome = [];
+  const modeAppli = [];
   for (let t = 0; t < TOURS; t++) {
     bureau.push(await lancerProgramme(`:${n}`, t === 0));
     chrome.push(await ouvrirDansChromium(url));
+    if (appli) modeAppli.push(await lancerProgramme(`:${n}`, t === 0, PROGRAMME_APPLI, ENV_APPLI));
   }
   const m = (cle) => mediane(bureau.map((b) => b[cle])).toFixed(0);
   const pret = mediane(bureau.map((b) => b.pret));
@@ -182,6 +195,17 @@ try {
   console.log(
     `  ressources (fin en ms depuis la page) : ${bureau[0].ressources.map(([a, b]) => `${a} ${b}`).join(', ')}`,
   );
+  if (appli) {
+    const a = (cle) => mediane(modeAppli.map((b) => b[cle])).toFixed(0);
+    const memA = modeAppli[0].mem;
+    console.log(
+      `Mode application (Chromium, fenêtre --app, comme Edge sous Windows), démarrage → écran d’initialisation ` +
+        `utilisable : ${a('pret')} ms (WebKitGTK ${pret.toFixed(0)} ms → mode application ÷ WebKitGTK ` +
+        `${(Number(a('pret')) / pret).toFixed(2)}) ; jalons : page créée ${a('origine')}, DOMContentLoaded ` +
+        `${a('dcl')}, load ${a('charge')} ; mémoire (PSS) ${memA.reduce((s, [, v]) => s + v, 0).toFixed(0)} Mo ` +
+        `en ${memA.length} processus`,
+    );
+  } else console.log(`  (mode application non mesuré : ${PROGRAMME_APPLI} absent)`);
   console.log(`  (médiane de ${TOURS} lancements après un lancement de chauffe)`);
 } finally {
   serveur.close();

@@ -75,6 +75,9 @@ if grep -q '^réussi: construction-windows$' "$VERIFICATIONS"; then
     tests/e2e/secondaire/appareil.e2e.test.ts --reporter=default --reporter=json \
     --outputFile.json="$RESULTATS/hote-wine.json"
   RAPPORTS_WINDOWS+=("$RESULTATS/hote-wine.json")
+  # The installer: silent install, the program without Edge, uninstall, reinstall (fresh prefix).
+  verifier installateur-wine bash scripts/windows.sh installateur
+  grep -E '^(ÉCHEC|Installateur)' "$RESULTATS/installateur-wine.log" | sed 's/^/   /'
 fi
 
 # One more build folder, instrumented: the C++ tests run again under ASan + UBSan. With

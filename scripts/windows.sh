@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build and its tests under wine, from this Debian machine.
-#   bash scripts/windows.sh construire          cross-build into build-windows/ (mingw-w64)
+#   bash scripts/windows.sh construire          cross-build into build-windows/ (mingw-w64),
+#                                               then the installer (installateur/, NSIS)
 #   bash scripts/windows.sh tester DOSSIER      each C++ test program once under wine, its
 #                                               gtest report in DOSSIER/<programme>.xml
+#   bash scripts/windows.sh installateur        the installer's round trip under wine, in a
+#                                               fresh prefix of its own (installateur/tester.sh)
 #   bash scripts/windows.sh hote COMMANDE...    runs a command (the LAN host scenarios) with
 #                                               KORVAL_HOTE_DEV naming the Windows host tool,
 #                                               which the scenarios then start under wine
@@ -15,7 +18,7 @@ RACINE=$PWD
 WINDOWS=build-windows
 HOTE=build
 
-PAQUETS=(mingw-w64 libz-mingw-w64-dev googletest wine wine64 unicode-data)
+PAQUETS=(mingw-w64 libz-mingw-w64-dev googletest wine wine64 unicode-data nsis librsvg2-bin imagemagick)
 manquants=()
 for p in "${PAQUETS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
@@ -33,11 +36,12 @@ construire() {
   local werror="${KORVAL_WERROR:-OFF}" lanceur=()
   command -v ccache >/dev/null 2>&1 && lanceur=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   if [ ! -f "$WINDOWS/build.ninja" ] || ! grep -q "^KORVAL_WERROR:BOOL=$werror\$" "$WINDOWS/CMakeCache.txt"; then
-    # No window backend for Windows yet: the shell's command table and tests build without one.
+    # KORVAL_FENETRE is the WebKitGTK window; Windows' window is the app-mode one (Edge).
     cmake -S . -B "$WINDOWS" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DKORVAL_WERROR="$werror" -DKORVAL_FENETRE=OFF "${lanceur[@]}" >/dev/null
   fi
   cmake --build "$WINDOWS" -j"${KORVAL_TACHES:-2}"
+  bash installateur/construire.sh "$WINDOWS/shell/korval-santelia.exe" "$WINDOWS"
 }
 
 # wine, quiet, in the build's own prefix; one wineserver kept for every program of a run.
@@ -78,6 +82,7 @@ tester() {
 case "${1:-}" in
 construire) construire ;;
 tester) tester "${2:-test-results/wine}" ;;
+installateur) bash installateur/tester.sh "$WINDOWS"/KORVAL-Santelia-Pro-*-installation.exe ;;
 hote)
   shift
   preparer_wine
@@ -87,5 +92,5 @@ hote)
   exit "$statut"
   ;;
 wine) shift; preparer_wine; wine "$@" ;;
-*) echo "usage: scripts/windows.sh construire | tester DOSSIER | hote COMMANDE... | wine PROGRAMME..." >&2; exit 2 ;;
+*) echo "usage: scripts/windows.sh construire | tester DOSSIER | installateur | hote COMMANDE... | wine PROGRAMME..." >&2; exit 2 ;;
 esac

@@ -1,7 +1,10 @@
-// The desktop shell's native bridge, as the rest of the client sees it. The shell injects
-// window.__KORVAL_NATIF__ before any page script; a plain browser or a secondary device has
-// none, and callers then use their browser fallbacks. Every rejection is an Error whose
-// message is the shell's French text.
+// The desktop shell's native bridge, as the rest of the client sees it. The WebKitGTK window
+// injects window.__KORVAL_NATIF__ before any page script; in the app-mode window (Edge,
+// Chromium) this module defines it over HTTP when the page was given the launch secret
+// (pontApplication.ts). A plain browser or a secondary device has none, and callers then use
+// their browser fallbacks. Every rejection is an Error whose message is the shell's French text.
+import { annoncerPageChargee, invoquerParHttp, lireSecretPont } from './pontApplication';
+import { stockageSession } from './stockage';
 
 interface PontKorval {
   invoquer(nom: string, args: Record<string, unknown>): Promise<unknown>;
@@ -84,3 +87,29 @@ export async function imprimerParLaFenetre(delaiMs = 10000): Promise<string> {
     window.removeEventListener(EVENEMENT_IMPRESSION, ecoute);
   }
 }
+
+/** Defines the bridge of the app-mode window, once, before the application asks for it. */
+function installerPontApplication(): void {
+  if (typeof window === 'undefined' || window.__KORVAL_NATIF__ || !/^http:$/.test(window.location.protocol)) return;
+  const secret = lireSecretPont(
+    {
+      fragment: window.location.hash,
+      sansFragment: window.location.pathname + window.location.search,
+      remplacer: (adresse) => window.history.replaceState(window.history.state, '', adresse),
+    },
+    stockageSession,
+  );
+  if (!secret) return;
+  const envoyer = (url: string, init: RequestInit) => window.fetch(url, init);
+  Object.defineProperty(window, '__KORVAL_NATIF__', {
+    value: Object.freeze({ invoquer: invoquerParHttp(envoyer, secret) }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+  const annoncer = () => void annoncerPageChargee(envoyer, secret).catch(() => undefined);
+  if (document.readyState === 'complete') annoncer();
+  else window.addEventListener('load', annoncer, { once: true });
+}
+
+installerPontApplication();

@@ -34,8 +34,14 @@ TEST(FichierEtat, EmplacementSelonLEnvironnement) {
     std::optional<std::string> base;
   } cas[] = {
       {{{"LOCALAPPDATA", "/l"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/l"},
+#ifdef _WIN32
+      // Windows has one place for it: the XDG folders of a Unix desktop mean nothing there.
+      {{{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, std::nullopt},
+      {{{"HOME", "/h"}}, std::nullopt},
+#else
       {{{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x"},
       {{{"HOME", "/h"}}, "/h/.local/share"},
+#endif
       {{}, std::nullopt},
   };
   for (const auto &c : cas) {

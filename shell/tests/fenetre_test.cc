@@ -24,10 +24,18 @@ std::string entete(const ReponseActif &r, const std::string &nom) {
 
 TEST(Fenetre, DossierDonneesUtilisateur) {
   namespace fs = std::filesystem;
+#ifdef _WIN32
+  EXPECT_EQ(dossierDonneesUtilisateur(variables({{"LOCALAPPDATA", "C:/l"}, {"HOME", "/h"}})),
+            fs::path("C:/l") / "KORVAL" / "com.korval.santelia");
+  // The Unix desktop's folders are not looked at on Windows.
+  EXPECT_EQ(dossierDonneesUtilisateur(variables({{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}})),
+            fs::temp_directory_path() / "KORVAL" / "com.korval.santelia");
+#else
   EXPECT_EQ(dossierDonneesUtilisateur(variables({{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}})),
             fs::path("/x/KORVAL/com.korval.santelia"));
   EXPECT_EQ(dossierDonneesUtilisateur(variables({{"HOME", "/h"}})),
             fs::path("/h/.local/share/KORVAL/com.korval.santelia"));
+#endif
   EXPECT_EQ(dossierDonneesUtilisateur(variables({})), fs::temp_directory_path() / "KORVAL" / "com.korval.santelia");
 }
 

@@ -12,6 +12,7 @@ import { useContexteApplication } from '../contexte';
 import { CarteSauvegardesAuto } from '../sauvegardes/CarteSauvegardesAuto';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
 import { CarteRappels } from './CarteRappels';
+import { EtatStockage } from './EtatStockage';
 import { CarteOrientation } from '../documents/CarteOrientation';
 import { CarteDhis2 } from './CarteDhis2';
 import {
@@ -329,6 +330,7 @@ export function EcranParametres() {
             {telephone ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
           </button>
         </div>
+        <EtatStockage />
         <div class="korval-param-actions korval-param-sauvegardes">
           <button type="button" class="korval-bouton primaire" onClick={() => setSauvegarde({ mode: 'export' })}>
             <Icone nom="exporter" taille={18} />

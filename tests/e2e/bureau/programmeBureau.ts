@@ -8,6 +8,17 @@ import { join, resolve } from 'node:path';
 
 export const PROGRAMME = resolve(process.env.KORVAL_PROGRAMME ?? 'build/shell/korval-santelia');
 export const programmeDisponible = existsSync(PROGRAMME);
+// The same program with the app-mode window: Chromium in an app window over a loopback port.
+export const PROGRAMME_APPLI = resolve(process.env.KORVAL_PROGRAMME_APPLI ?? 'build/shell/korval-santelia-appli');
+export const programmeAppliDisponible = existsSync(PROGRAMME_APPLI) && existsSync('/usr/bin/chromium');
+
+/** The app-mode program's switches: its own port (beside any open program), Chromium as root here. */
+export function environnementAppli(port: number): Record<string, string> {
+  return {
+    KORVAL_PORT_FENETRE: String(port),
+    KORVAL_NAVIGATEUR_OPTIONS: '--no-sandbox --disable-gpu --disable-dev-shm-usage --disable-quic',
+  };
+}
 
 const PREFIXE = 'KORVAL_TEST_RESULTAT ';
 
@@ -78,16 +89,17 @@ export async function executerDansLaFenetre(
   maison: Maison,
   script: string,
   garder = false,
+  programme = PROGRAMME,
   extra: Record<string, string> = {},
 ): Promise<Execution> {
   const display = await preparerEcran();
-  const enfant = spawn(PROGRAMME, [], {
+  const enfant = spawn(programme, [], {
     cwd: maison.home,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: environnementProgramme(maison, display, {
-      ...extra,
       KORVAL_TEST_SCRIPT: script,
       ...(garder ? { KORVAL_TEST_GARDER: '1' } : {}),
+      ...extra,
     }),
   });
   let sortie = '';

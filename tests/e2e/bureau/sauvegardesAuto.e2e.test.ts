@@ -5,7 +5,7 @@
 import { afterAll, describe, expect, it } from 'vitest';
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { arreterEcran, executerDansLaFenetre, nouvelleMaison, programmeDisponible } from './programmeBureau';
+import { arreterEcran, executerDansLaFenetre, nouvelleMaison, PROGRAMME, programmeDisponible } from './programmeBureau';
 
 const DOSSIER = 'KORVAL Santelia Pro - Sauvegardes automatiques';
 const NOM = 'snt-auto-1765600000000-0a1b2c3d.korval.json';
@@ -52,6 +52,7 @@ describe.skipIf(!programmeDisponible)('sauvegardes automatiques dans la fenêtre
          supprime: await essai('supprimer_sauvegarde_auto', { lieu: cleUsb, nomFichier: '${NOM}' }),
        };`,
       false,
+      PROGRAMME,
       { KORVAL_RACINES_AMOVIBLES: medias },
     );
     const cle = join(medias, 'CLE_USB');
