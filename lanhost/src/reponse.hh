@@ -1,5 +1,6 @@
 // One HTTP response: built (under the state lock for API routes), then written to the
-// stream after the lock is released. The head is five lines and any extra header (ETag, Content-Encoding, Vary); HEAD and 304 get no body.
+// stream after the lock is released. The head is five lines and any extra header (ETag,
+// Content-Encoding, Vary); HEAD and 304 get no body.
 // Head and body leave in one gathered write, so no small segment waits on the peer's ACK.
 #pragma once
 #include <cstdint>
