@@ -242,8 +242,8 @@ try {
 
   const hachage = await premier.page.evaluate(() => window.korvalTelephone.hacher(600000));
   console.log(
-    `connexion : deux PBKDF2 de 600 000 tours en JavaScript à ${RALENTI}x : ${(hachage / 1000).toFixed(1)} s ` +
-      `(objectif < 4 s ; chemin WebAssembly non livré)`,
+    `connexion : deux PBKDF2 de 600 000 tours sans WebCrypto (WebAssembly) à ${RALENTI}x : ` +
+      `${(hachage / 1000).toFixed(1)} s (objectif < 4 s ; npm run bench:connexion compare les trois chemins)`,
   );
 } finally {
   await navigateur.close();

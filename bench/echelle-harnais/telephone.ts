@@ -61,7 +61,7 @@ const telephone = {
     if (!r.ok) throw new Error(r.message ?? 'changement refusé');
     return id;
   },
-  /** A sign-in's two PBKDF2 runs on the plain JavaScript path (no WebCrypto over http). */
+  /** A sign-in's two PBKDF2 runs on the path a phone takes without WebCrypto (over http). */
   async hacher(iterations: number): Promise<number> {
     const t0 = performance.now();
     await pbkdf2Logiciel('1234', 'a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5', iterations);
