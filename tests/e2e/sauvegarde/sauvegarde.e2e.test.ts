@@ -66,7 +66,7 @@ async function compter(page: Page): Promise<number> {
 }
 
 async function restaurer(page: Page, fichier: string, phrase: string) {
-  await page.locator('input[type=file][accept="application/json,.json"]').setInputFiles(fichier);
+  await page.getByRole('button', { name: 'Restaurer sauvegarde', exact: true }).setInputFiles(fichier);
   await dialogue(page).getByRole('heading', { name: 'Restaurer une sauvegarde chiffrée' }).waitFor();
   await page.getByLabel('Phrase secrète *').fill(phrase);
   await page.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();

@@ -154,8 +154,14 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
       // The device believes in a wider role than the host grants (a role lowered on the
       // principal since the last refresh): the host's refusal is what the user sees.
       avant: (p) =>
-        p.route('**/api/wifi/snapshot', async (route) => {
-          const reponse = await route.fetch({ url: route.request().url().replace('clinique.lan', '127.0.0.1') });
+        p.route('**/api/wifi/snapshot*', async (route) => {
+          // The whole snapshot, plain: a 304 or a delta would not carry the role to rewrite.
+          const requete = route.request();
+          const entetes = { ...requete.headers(), 'accept-encoding': 'identity' };
+          delete entetes['if-none-match'];
+          const adresse = new URL(requete.url().replace('clinique.lan', '127.0.0.1'));
+          adresse.searchParams.delete('depuis');
+          const reponse = await route.fetch({ url: adresse.toString(), headers: entetes });
           const corps = (await reponse.json()) as { compte?: { role?: string } };
           if (corps.compte) corps.compte.role = roleDeLaPage;
           await route.fulfill({ response: reponse, json: corps });

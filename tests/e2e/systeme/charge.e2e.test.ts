@@ -184,7 +184,8 @@ describe.skipIf(!principalDisponible)('cabinet entier : principal de bureau et t
         }
         return NaN;
       })();
-      const { debut } = await principal.enregistrerPatient(nom, '+242 05 888 88 88');
+      // A number of its own: the same number twice would stop on the duplicate warning.
+      const { debut } = await principal.enregistrerPatient(nom, `+242 05 888 88 8${k}`);
       const vu = await Promise.race([lecteur, dormir(30000).then(() => NaN)]);
       arret = true;
       expect(vu).not.toBeNaN();
