@@ -2,10 +2,6 @@
 // mode 0600. The state file, the journal and private saves are created with these rights
 // instead of inheriting the folder's, so no other account of the computer can read them.
 #pragma once
-// Winsock 2 first: <windows.h> alone pulls in the old winsock.h, which clashes with a
-// later <winsock2.h> in the same file.
-#include <winsock2.h>
-
 #include <windows.h>
 
 #include <filesystem>
