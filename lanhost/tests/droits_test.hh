@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #ifdef _WIN32
+// Winsock 2 before <windows.h>: the tests that include this also open sockets.
+#include <winsock2.h>
+
 #include "korval/plateforme/droits_windows.hh"
 #else
 #include <sys/stat.h>
