@@ -52,7 +52,7 @@ LectureRequete lire(const std::string &texte, std::size_t cap = TAILLE_MAX_CORPS
   return lireRequeteLocale(flux, cap);
 }
 
-void definirVariable(const char *nom, const std::string &valeur) {
+[[maybe_unused]] void definirVariable(const char *nom, const std::string &valeur) {
 #ifdef _WIN32
   _putenv_s(nom, valeur.c_str());
 #else
