@@ -157,7 +157,7 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
         p.route('**/api/wifi/snapshot*', async (route) => {
           // The whole snapshot, plain: a 304 or a delta would not carry the role to rewrite.
           const requete = route.request();
-          const entetes = { ...requete.headers(), 'accept-encoding': 'identity' };
+          const entetes: Record<string, string> = { ...requete.headers(), 'accept-encoding': 'identity' };
           delete entetes['if-none-match'];
           const adresse = new URL(requete.url().replace('clinique.lan', '127.0.0.1'));
           adresse.searchParams.delete('depuis');
