@@ -12,21 +12,14 @@ import { documentCloture, resumeCloture, type DonneesCloture } from '../../docum
 import { exporterPdf } from '../../documents/pdf';
 import { imprimerDocument, messageImpression } from '../../documents/impression';
 import { ouvrirWhatsApp } from '../../documents/partageWhatsApp';
-import { choisirDepot } from '../../store';
 import { useContexteApplication } from '../contexte';
 import { peutGererCaisse } from '../module/rolesJournee';
-import { aujourdhui, cloturerCaisse, jourCloture, lireCaisse, type SessionCaisse } from './caisse';
+import { aujourdhui, cloturerCaisse, jourCloture, lireCaisse, sessionCaisse } from './caisse';
 
 export function CarteCaisse({ rafraichir }: { rafraichir: unknown }) {
   const ctx = useContexteApplication();
   const devise = ctx.structure.devise || 'FCFA';
-  const s: SessionCaisse = {
-    depot: choisirDepot(ctx.secondaire, ctx.formation),
-    utilisateur: ctx.compte.identifiant,
-    formation: ctx.formation,
-    role: ctx.compte.role,
-    principal: !ctx.secondaire,
-  };
+  const s = sessionCaisse(ctx);
   const [jour, setJour] = useState(aujourdhui);
   const [donnees, setDonnees] = useState<Awaited<ReturnType<typeof lireCaisse>> | null>(null);
   const [comptees, setComptees] = useState('');

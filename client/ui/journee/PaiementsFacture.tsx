@@ -6,10 +6,9 @@ import { MODES_REGLEMENT } from '../../model/modesReglement';
 import { formaterMontant, versNombre } from '../../model/nombres';
 import { paiementsEffectifs, verifierPaiement } from '../../model/paiements';
 import type { Fiche } from '../../model/types';
-import { choisirDepot } from '../../store';
 import { Dialogue } from '../composants/Dialogue';
 import { useContexteApplication } from '../contexte';
-import { aujourdhui, enregistrerPaiement, jourCloture, lireCaisse, type SessionCaisse } from './caisse';
+import { aujourdhui, enregistrerPaiement, jourCloture, lireCaisse, sessionCaisse } from './caisse';
 import './journee.css';
 
 export function PaiementsFacture(p: {
@@ -19,13 +18,7 @@ export function PaiementsFacture(p: {
 }) {
   const ctx = useContexteApplication();
   const devise = ctx.structure.devise || 'FCFA';
-  const s: SessionCaisse = {
-    depot: choisirDepot(ctx.secondaire, ctx.formation),
-    utilisateur: ctx.compte.identifiant,
-    formation: ctx.formation,
-    role: ctx.compte.role,
-    principal: !ctx.secondaire,
-  };
+  const s = sessionCaisse(ctx);
   const [donnees, setDonnees] = useState<Awaited<ReturnType<typeof lireCaisse>> | null>(null);
   const [tour, setTour] = useState(0);
   const [saisie, setSaisie] = useState<Fiche | null>(null);

@@ -8,7 +8,8 @@ import { dateDuJour, instantIso } from '../../model/dates';
 import { paiementImplicite, statutApresPaiements, totalPaye, type Cloture } from '../../model/paiements';
 import type { Fiche } from '../../model/types';
 import { maintenant } from '../../platform/horloge';
-import { ajouterJournal } from '../../store';
+import { ajouterJournal, choisirDepot } from '../../store';
+import type { ContexteApplication } from '../contexte';
 import { peutGererCaisse } from '../module/rolesJournee';
 import type { Session } from './rappels';
 
@@ -18,6 +19,17 @@ export interface SessionCaisse extends Session {
   role: string;
   /** The principal writes its own journal entries; a phone's changes are journalled there. */
   principal: boolean;
+}
+
+/** The cash session of the signed-in account, on the device and mode the application is in. */
+export function sessionCaisse(ctx: ContexteApplication): SessionCaisse {
+  return {
+    depot: choisirDepot(ctx.secondaire, ctx.formation),
+    utilisateur: ctx.compte.identifiant,
+    formation: ctx.formation,
+    role: ctx.compte.role,
+    principal: !ctx.secondaire,
+  };
 }
 
 export const MSG_JOUR_CLOTURE_ROLE =
