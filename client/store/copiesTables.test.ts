@@ -41,7 +41,10 @@ describe('copie en mémoire des tables', () => {
     expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
     await chargerExemples('u');
     expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
-    await appliquerTombstones([{ table: P, id: 'ex-module1-2', deleted_at: 'x', deleted_by: 'y' }], 'u');
+    await appliquerTombstones(
+      [{ table: P, id: 'ex-module1-2', deleted_at: '2026-01-01T00:00:00.000Z', deleted_by: 'y' }],
+      'u',
+    );
     expect(await lireFiches(P)).toEqual(await lectureDirecte(P));
     await effacerExemples('u');
     expect(await lireFiches(P)).toEqual(await lectureDirecte(P));

@@ -208,33 +208,55 @@ describe('annulation : l’échec de l’écriture au journal annule tout', () =
 });
 
 describe('tombstones reçues', () => {
-  it('table hors module : rien n’est supprimé mais l’entrée entre dans la liste', async () => {
+  const T = '2026-05-01T10:00:00.000Z';
+  const recue = (table: unknown, id: unknown, deleted_at: unknown = T) => ({ table, id, deleted_at, deleted_by: 'v' });
+
+  it('seules les marques vérifiables suppriment et entrent dans la liste', async () => {
+    definirHorloge(() => new Date(T));
     await enregistrerFiche(P, { id: 'a' }, 'u');
+    await enregistrerFiche(P, { id: '7' }, 'u');
     const recues = [
-      { table: 'inconnue', id: 'a', deleted_at: 't', deleted_by: 'v' },
-      { table: P, id: '', deleted_at: 't', deleted_by: 'v' },
+      recue('inconnue', 'a'),
+      recue(P, ''),
+      recue(P, 7),
+      recue(P, 'a', '2026-05-02T10:00:00.001Z'), // more than a day ahead
+      recue(P, 'a', 'hier'),
+      recue(P, 'a', '2026-05-02T09:00:00.000Z'), // within a day ahead: a drifting clock
     ];
-    expect(await appliquerTombstones(recues, 'sync')).toBe(0);
-    expect(await lireFiche(P, 'a')).toBeDefined();
-    expect((await lireTombstones()).map((t) => t.table)).toEqual(['inconnue', P]);
-    expect((await resumeJournal()).some((l) => l.startsWith('SYNC_TOMBSTONES'))).toBe(false);
+    expect(await appliquerTombstones(recues, 'sync')).toBe(1);
+    expect(await lireFiche(P, '7')).toBeDefined();
+    expect(await lireTombstones()).toEqual([
+      { table: P, id: 'a', deleted_at: '2026-05-02T09:00:00.000Z', deleted_by: 'v' },
+    ]);
   });
 
   it('supprime les fiches nommées quelle que soit leur version, compte et journalise', async () => {
     await enregistrerFiche(P, { id: 'a' }, 'u');
     await enregistrerFiche(P, { id: 'a' }, 'u');
     await enregistrerFiche('stock_pharmacie', { id: 's' }, 'u');
-    const n = await appliquerTombstones(
-      [
-        { table: P, id: 'a', deleted_at: 't', deleted_by: 'v' },
-        { table: 'stock_pharmacie', id: 's', deleted_at: 't', deleted_by: 'v' },
-        { table: P, id: 'absente', deleted_at: 't', deleted_by: 'v' },
-      ],
-      'sync',
-    );
+    const n = await appliquerTombstones([recue(P, 'a'), recue('stock_pharmacie', 's'), recue(P, 'absente')], 'sync');
     expect(n).toBe(2);
     expect((await lireTombstones()).length).toBe(3);
     expect((await resumeJournal()).at(-1)).toBe('SYNC_TOMBSTONES sync_locale nb=2');
+  });
+
+  // The list keeps the most recent deletions: 2 000 markers received in a package, unreadable
+  // or older than this device's own deletions, leave those in place.
+  it.each([
+    ['illisibles', (i: number) => recue('inconnue', `j${i}`)],
+    ['ids non textes', (i: number) => recue(P, i)],
+    ['datées loin dans le futur', (i: number) => recue(P, `j${i}`, '2099-01-01T00:00:00.000Z')],
+    ['plus anciennes', (i: number) => recue(P, `j${i}`, '2026-01-01T00:00:00.000Z')],
+  ])('2 000 marques reçues %s ne chassent pas les suppressions de l’appareil', async (_cas, fabriquer) => {
+    definirHorloge(() => new Date(T));
+    await supprimerFiches(P, ['r1', 'r2', 'r3'], 'u');
+    await appliquerTombstones(
+      Array.from({ length: 2000 }, (_, i) => fabriquer(i)),
+      'sync',
+    );
+    const ids = (await lireTombstones()).map((t) => t.id);
+    expect(ids.length).toBeLessThanOrEqual(2000);
+    expect(ids.filter((id) => /^r\d$/.test(id))).toEqual(['r1', 'r2', 'r3']);
   });
 
   it('une valeur stockée qui n’est pas une liste se lit vide', async () => {

@@ -7,8 +7,9 @@ import { suivreEcriture } from './copiesTables';
 import { ajouterJournal } from './journal';
 import { ecrireStructure, structureSurDefauts } from './parametres';
 import { ouvrirBase } from './base';
-import { CLE_TOMBSTONES, commeListeTombstones, fusionnerListeTombstones } from './tombstones';
-import { dansTransaction, ecrireListeTombstones, enTexte, lireListeTombstones } from './transaction';
+import { maintenant } from '../platform/horloge';
+import { CLE_TOMBSTONES, commeListeTombstones, fusionnerListeTombstones, tombstonesRecues } from './tombstones';
+import { dansTransaction, ecrireListeTombstones, lireListeTombstones } from './transaction';
 import type { Structure, Tombstone } from './types';
 import type { Fiche } from '../model/types';
 
@@ -29,20 +30,18 @@ export async function fusionnerTombstones(liste: readonly unknown[]): Promise<To
 }
 
 /**
- * Received tombstones delete the local records they name (whatever their version), then the
- * whole list is merged. Table by table: a failure stops here, what was done stays, and no
- * journal entry is written. Returns the number of records deleted.
+ * Received tombstones delete the local records they name (whatever their version), then they
+ * are merged into the list. Only markers that pass `tombstoneRecue` count: the others delete
+ * nothing and never enter the list. Table by table: a failure stops here, what was done stays,
+ * and no journal entry is written. Returns the number of records deleted.
  */
 export async function appliquerTombstones(liste: readonly unknown[], utilisateur: string): Promise<number> {
   if (!Array.isArray(liste) || liste.length === 0) return 0;
+  const recues = tombstonesRecues(liste, maintenant().getTime());
   const parTable = new Map<string, string[]>();
-  for (const t of liste as unknown[]) {
-    if (typeof t !== 'object' || t === null) continue;
-    const { table, id } = t as Partial<Tombstone>;
-    const texteId = enTexte(id);
-    if (!estTableFiches(table) || !texteId) continue;
+  for (const { table, id } of recues) {
     const ids = parTable.get(table) ?? [];
-    ids.push(texteId);
+    ids.push(id);
     parTable.set(table, ids);
   }
   let supprimes = 0;
@@ -61,7 +60,7 @@ export async function appliquerTombstones(liste: readonly unknown[], utilisateur
       }),
     );
   }
-  await fusionnerTombstones(liste);
+  if (recues.length) await fusionnerTombstones(recues);
   if (supprimes > 0) await ajouterJournal(utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${supprimes}`);
   return supprimes;
 }

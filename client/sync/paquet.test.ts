@@ -183,15 +183,15 @@ describe('import', () => {
     const r = await importerPaquetSync(
       JSON.stringify({
         tombstones: [
-          { table: 'stock_pharmacie', id: 'ex-module4-2' },
-          { table: 'inconnue', id: 'z' },
+          { table: 'stock_pharmacie', id: 'ex-module4-2', deleted_at: '2026-01-01T00:00:00.000Z' },
+          { table: 'inconnue', id: 'z', deleted_at: '2026-01-01T00:00:00.000Z' },
         ],
       }),
       'b',
     );
     expect(r.message).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 1 supprimé(s), 0 conflit(s) à arbitrer.');
     expect(await lireFiches(P)).toHaveLength(3);
-    expect((await lireTombstones()).map((t) => t.table)).toEqual(['stock_pharmacie', 'inconnue']);
+    expect((await lireTombstones()).map((t) => t.table)).toEqual(['stock_pharmacie']);
   });
 
   it('des exemples chargés à des moments différents arrivent en conflit', async () => {
