@@ -83,3 +83,13 @@ export { CLE_CORRESPONDANCE_DHIS2, lireCorrespondanceDhis2, ecrireCorrespondance
 export { fusionnerPatients, type ResultatFusion } from './fusionPatients';
 export { commencerOperation, operationEnCours, pendantOperation } from './occupation';
 export { CLE_CLES_SAUVEGARDE, CLE_ETAT_SAUVEGARDES, lireMeta, ecrireMeta } from './sauvegardesAuto';
+export {
+  fermerFileHorsLigne,
+  lireFileHorsLigne,
+  mettreEnFile,
+  noterRefus,
+  NOM_BASE_FILE,
+  reprendreEnFile,
+  retirerDeFile,
+  type EntreeFile,
+} from './fileHorsLigne';

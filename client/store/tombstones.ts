@@ -47,7 +47,7 @@ export function commeListeTombstones(valeur: unknown): Tombstone[] {
  */
 export function tombstoneRecue(v: unknown, maintenantMs: number): Tombstone | null {
   if (!estObjet(v)) return null;
-  const { table, id, deleted_at, deleted_by } = v as Record<string, unknown>;
+  const { table, id, deleted_at, deleted_by } = v as unknown as Record<string, unknown>;
   if (typeof table !== 'string' || !estTableFiches(table) || typeof id !== 'string' || !id) return null;
   if (typeof deleted_at !== 'string' || !INSTANT_ISO.test(deleted_at)) return null;
   const quand = Date.parse(deleted_at);

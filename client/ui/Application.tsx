@@ -33,14 +33,20 @@ import { indicesPage } from './session/modeAppareil';
 import { modifierEtatEquipe } from '../team/etatEquipe';
 import { demarrerCoordinationWifi } from '../team/serveurWifi';
 import { demarrerSauvegardesAuto } from './sauvegardes/service';
-import { clientSecondaire, detecterModeSecondaire, type EtatSecondaire } from '../team/secondaire';
+import {
+  creerClientSecondaire,
+  detecterModeSecondaire,
+  ETAT_SECONDAIRE_INITIAL,
+  type ClientSecondaire,
+  type EtatSecondaire,
+} from '../team/secondaire';
 import { definirDepotSecondaire } from '../store';
 import { activerRetourNavigateur } from '../platform/historique';
 
 type Phase =
   | { etat: 'chargement' }
   | { etat: 'erreur'; message: string }
-  | { etat: 'secondaire' }
+  | { etat: 'secondaire'; client: ClientSecondaire }
   | { etat: 'initialisation' }
   | { etat: 'verrouille'; comptes: Compte[]; raison: string }
   | { etat: 'ouvert'; compte: Compte };
@@ -64,8 +70,9 @@ export function Application() {
   const [structure, setStructure] = useState<Structure>(STRUCTURE_DEFAUT);
   const derniereActivite = useRef(tempsMs());
   const masqueDepuis = useRef<number | null>(null);
-  const [wifi, setWifi] = useState<EtatSecondaire>(clientSecondaire.etat);
-  const compteWifi = phase.etat === 'secondaire' ? wifi.compte : null;
+  const [wifi, setWifi] = useState<EtatSecondaire>(ETAT_SECONDAIRE_INITIAL);
+  const clientWifi = phase.etat === 'secondaire' ? phase.client : null;
+  const compteWifi = clientWifi ? wifi.compte : null;
   const affichage = useAffichage(phase.etat === 'ouvert' ? phase.compte.id : compteWifi?.id);
 
   useEffect(() => {
@@ -74,13 +81,14 @@ export function Application() {
       if (mode.mode === 'secondaire') {
         // Served by the principal's LAN host: its local accounts, lock, set-up and LAN
         // coordination are never used here.
-        clientSecondaire.entrer(mode.info, mode.invite);
-        definirDepotSecondaire(clientSecondaire.depot);
-        clientSecondaire.ecouter(setWifi);
+        const client = creerClientSecondaire();
+        client.entrer(mode.info, mode.invite);
+        definirDepotSecondaire(client.depot);
+        client.ecouter(setWifi);
         activerRetourNavigateur(() => window.dispatchEvent(new Event('korval-back')));
-        await clientSecondaire.reprendreSession();
-        setWifi(clientSecondaire.etat);
-        setPhase({ etat: 'secondaire' });
+        await client.reprendreSession();
+        setWifi(client.etat);
+        setPhase({ etat: 'secondaire', client });
         return;
       }
       try {
@@ -157,9 +165,9 @@ export function Application() {
 
   const connecteWifi = compteWifi !== null;
   useEffect(() => {
-    if (!connecteWifi) return;
-    const activite = () => clientSecondaire.noterActivite();
-    const visibilite = () => clientSecondaire.changerVisibilite(document.visibilityState === 'hidden');
+    if (!connecteWifi || !clientWifi) return;
+    const activite = () => clientWifi.noterActivite();
+    const visibilite = () => clientWifi.changerVisibilite(document.visibilityState === 'hidden');
     window.addEventListener('pointerdown', activite, true);
     window.addEventListener('keydown', activite, true);
     document.addEventListener('visibilitychange', visibilite);
@@ -168,19 +176,20 @@ export function Application() {
       window.removeEventListener('keydown', activite, true);
       document.removeEventListener('visibilitychange', visibilite);
     };
-  }, [connecteWifi]);
+  }, [connecteWifi, clientWifi]);
   const compteAffiche = useMemo(() => compteWifi && adopterCompteWifi(compteWifi), [compteWifi]);
 
   if (phase.etat === 'chargement') return <p class="korval-chargement">Chargement de {IDENTITE.nom}...</p>;
   if (phase.etat === 'secondaire' && compteAffiche) {
+    const client = phase.client;
     return (
       <Coquille
         compte={compteAffiche}
         structure={wifi.structure}
         definirStructure={setStructure}
         affichage={affichage}
-        verrouiller={() => clientSecondaire.deconnecter()}
-        wifi={{ etat: wifi, client: clientSecondaire }}
+        verrouiller={() => client.deconnecter()}
+        wifi={{ etat: wifi, client }}
       />
     );
   }
@@ -212,10 +221,10 @@ export function Application() {
           invite={wifi.invite}
           message={wifi.message}
           key={wifi.message}
-          onJeton={(token) => clientSecondaire.enregistrerJeton(token)}
+          onJeton={(token) => phase.client.enregistrerJeton(token)}
           onConnecte={(reponse) => {
-            clientSecondaire.adopterConnexion(reponse);
-            void clientSecondaire.rafraichirSnapshot();
+            phase.client.adopterConnexion(reponse);
+            void phase.client.rafraichirSnapshot();
           }}
         />
       )}

@@ -1,10 +1,14 @@
-// The offline queue: changes a secondary device could not deliver, in local storage so that
-// they outlive the tab, a reload and every sign-out. It is shared by the tabs of one browser
-// and read again before each use. A queue that cannot be read whole (damaged text, entries
+// The offline queue's entries and rules: changes a secondary device could not deliver, how they
+// are checked and laid over the host's tables. The queue itself lives in the store's queue
+// database (fileAppareil.ts); earlier versions kept it in local storage under CLE_FILE, which
+// is read here once to carry it over. A queue that cannot be read whole (damaged text, entries
 // written by another version of the application) is never thrown away: the text is kept aside
-// under its own key and the entries that can still be sent stay queued.
+// under its own key and the entries that can still be sent are carried over.
 import { TABLES_FICHES } from '../../model/catalogue';
+import { instantIso } from '../../model/dates';
 import type { Fiche } from '../../model/types';
+import { uuid } from '../../platform/crypto';
+import { maintenant } from '../../platform/horloge';
 import type { Stockage } from '../../platform/stockage';
 
 export const CLE_FILE = 'korval-wifi-offline-queue';
@@ -21,6 +25,27 @@ export interface ChangementWifi {
 }
 
 export type Tables = Record<string, Fiche[]>;
+
+/** A change as the module screen hands it over: no op_uuid, no cree_le yet. */
+export interface DemandeChangement {
+  type: 'upsert' | 'delete';
+  table: string;
+  record?: Fiche;
+  id?: string;
+  base_version?: number;
+}
+
+/** The queued form of a change: its op_uuid (an upsert's record carries its own) and time. */
+export function completerChangement(d: DemandeChangement): ChangementWifi {
+  const opUuid =
+    d.type === 'upsert' && typeof d.record?.op_uuid === 'string' && d.record.op_uuid ? d.record.op_uuid : uuid();
+  const c = { op_uuid: opUuid, type: d.type, table: d.table } as ChangementWifi;
+  if (d.type === 'upsert') c.record = d.record;
+  else c.id = d.id;
+  if (d.type === 'upsert' && d.base_version !== undefined) c.base_version = d.base_version;
+  c.cree_le = instantIso(maintenant());
+  return c;
+}
 
 const estObjet = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
 const tablesConnues = new Set<string>(TABLES_FICHES);
@@ -48,13 +73,15 @@ export function changementValide(v: unknown): ChangementWifi | null {
   return null;
 }
 
-export interface LectureFile {
+export interface LectureAncienneFile {
   file: ChangementWifi[];
   /** Entries kept aside (their text is under CLE_FILE_ECARTEE). */
   ecartees: number;
 }
 
-export function lireFile(stockage: Stockage): LectureFile {
+/** The queue an earlier version left in local storage; damaged text is kept aside. The key
+ *  itself is left for the caller to remove once the entries are safe elsewhere. */
+export function lireAncienneFile(stockage: Stockage): LectureAncienneFile {
   const brut = stockage.lire(CLE_FILE);
   if (brut === null || brut === '') return { file: [], ecartees: 0 };
   let valeur: unknown;
@@ -65,7 +92,6 @@ export function lireFile(stockage: Stockage): LectureFile {
   }
   if (!Array.isArray(valeur)) {
     mettreDeCote(stockage, brut);
-    stockage.supprimer(CLE_FILE);
     return { file: [], ecartees: 1 };
   }
   const file: ChangementWifi[] = [];
@@ -75,10 +101,7 @@ export function lireFile(stockage: Stockage): LectureFile {
     if (c) file.push(c);
     else ecartees++;
   }
-  if (ecartees) {
-    mettreDeCote(stockage, brut);
-    ecrireFile(stockage, file);
-  }
+  if (ecartees) mettreDeCote(stockage, brut);
   return { file, ecartees };
 }
 
@@ -95,16 +118,6 @@ function mettreDeCote(stockage: Stockage, brut: string): void {
   }
   if (!textes.includes(brut)) textes.push(brut);
   stockage.ecrire(CLE_FILE_ECARTEE, JSON.stringify(textes));
-}
-
-export function ecrireFile(stockage: Stockage, file: readonly ChangementWifi[]): void {
-  if (file.length) stockage.ecrire(CLE_FILE, JSON.stringify(file));
-  else stockage.supprimer(CLE_FILE);
-}
-
-/** An entry with the same op_uuid is replaced; the new one goes to the end. */
-export function ajouterAFile(file: readonly ChangementWifi[], c: ChangementWifi): ChangementWifi[] {
-  return [...file.filter((e) => e.op_uuid !== c.op_uuid), c];
 }
 
 /** Lays one change over the tables: an upsert replaces the record of that id or goes first, a

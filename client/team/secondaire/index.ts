@@ -2,17 +2,8 @@
 export { libelleAppareil } from './appareil';
 export { definirTransport, transportHote, type Appel, type Transport } from './api';
 export { detecterModeSecondaire, type IndicesPage, type InfoHote, type ModeAppareil } from './detection';
-export { CLE_FILE, CLE_FILE_ECARTEE, lireFile, type ChangementWifi, type Tables } from './fileHorsLigne';
-export {
-  CLE_JETON,
-  ClientSecondaire,
-  clientSecondaire,
-  DUREE_INACTIVITE_WIFI_MS,
-  PERIODE_SYNCHRO_SECONDAIRE_MS,
-  type DemandeChangement,
-  type EtatSecondaire,
-  type ResultatChangement,
-} from './client';
+export { ClientSecondaire, creerClientSecondaire } from './client';
+export { ETAT_SECONDAIRE_INITIAL, type EtatSecondaire, type OperationRefusee } from './etat';
 export {
   connecter,
   INCONNU,

@@ -1,7 +1,8 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Fiche } from '../../model/types';
 import type { Stockage } from '../../platform/stockage';
 import { definirTransport, type Appel, type Corps } from './api';
+import { fileVierge } from '../../store/fileDeTest';
 import { ClientSecondaire } from './client';
 
 function memoire(): Stockage {
@@ -57,6 +58,7 @@ async function apres(suivante: Appel) {
   return { client, requetes, avant, apres: client.etat.tables!.patients_dossiers! };
 }
 
+beforeEach(fileVierge);
 afterEach(() => definirTransport(null));
 
 describe('rafraîchissement conditionnel et par delta', () => {

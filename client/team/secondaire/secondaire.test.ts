@@ -4,9 +4,14 @@ import type { Stockage } from '../../platform/stockage';
 import { lireConflits, viderConflits } from '../../sync';
 import { definirTransport, type Appel, type Corps } from './api';
 import { libelleAppareil } from './appareil';
-import { ClientSecondaire, CLE_JETON, DUREE_INACTIVITE_WIFI_MS, issueMutation } from './client';
+import { ClientSecondaire, CLE_JETON } from './client';
 import { detecterModeSecondaire, type IndicesPage } from './detection';
-import { ajouterAFile, CLE_FILE, CLE_FILE_ECARTEE, lireFile, type ChangementWifi } from './fileHorsLigne';
+import { CLE_FILE, CLE_FILE_ECARTEE, lireAncienneFile, type ChangementWifi } from './fileHorsLigne';
+import { DUREE_INACTIVITE_WIFI_MS } from './minuteries';
+import { issueMutation } from './reponses';
+import { fileStockee as fileBrute, fileVierge } from '../../store/fileDeTest';
+
+const fileStockee = () => fileBrute<ChangementWifi>();
 import { definirHorloge, reinitialiserHorloge } from '../../platform/horloge';
 import { hacherSecret } from '../../store';
 import { connecter, INCONNU, validerCode, type CompteConnu, type SaisieConnexion } from './connexion';
@@ -59,6 +64,7 @@ function clientConnecte(local = memoire()) {
   return { client, session, local };
 }
 
+beforeEach(fileVierge);
 afterEach(() => {
   definirTransport(null);
   viderConflits();
@@ -132,14 +138,6 @@ describe('file hors ligne', () => {
     cree_le: '2026-03-09T08:00:00.000Z',
   });
 
-  it('un op_uuid déjà en file remplace l’entrée et passe à la fin', () => {
-    const file = ajouterAFile(ajouterAFile(ajouterAFile([], c('a')), c('b')), c('a', 'f2'));
-    expect(file.map((e) => [e.op_uuid, e.record!.id])).toEqual([
-      ['b', 'f1'],
-      ['a', 'f2'],
-    ]);
-  });
-
   it.each([
     ['texte abîmé', '[{"op_uuid": ', 0, 1],
     ['autre chose qu’une liste', '{"op_uuid":"a"}', 0, 1],
@@ -157,11 +155,11 @@ describe('file hors ligne', () => {
   ])('%s : rien n’est perdu, le texte est mis à part', (_cas, texte, gardees, ecartees) => {
     const s = memoire();
     s.ecrire(CLE_FILE, texte);
-    const lue = lireFile(s);
+    const lue = lireAncienneFile(s);
     expect([lue.file.length, lue.ecartees]).toEqual([gardees, ecartees]);
     expect(JSON.parse(s.lire(CLE_FILE_ECARTEE)!)).toEqual([texte]);
-    // Read again: the same text is not set aside twice, the valid entries stay queued.
-    expect(lireFile(s).file).toHaveLength(gardees);
+    // Read again: the same text is not set aside twice.
+    expect(lireAncienneFile(s).file).toHaveLength(gardees);
     expect(JSON.parse(s.lire(CLE_FILE_ECARTEE)!)).toEqual([texte]);
   });
 });
@@ -173,6 +171,8 @@ describe('issueMutation', () => {
     ['409 sans fiche', rep(409, {}), 'conflit', 'Conflit de version.'],
     ['accepté', rep(200, { ok: true, record: { id: 'f1' } }), 'accepte'],
     ['refus 400', rep(400, { ok: false }), 'refuse', "Action refusée par l'appareil maître."],
+    ['200 sans ok', rep(200, {}), 'refuse', "Action refusée par l'appareil maître."],
+    ['503 : l’hôte ne peut pas écrire pour le moment', rep(503, { ok: false, erreur: 'Disque plein.' }), 'indisponible'],
     ['injoignable', INJOIGNABLE, 'horsLigne'],
     [
       'illisible en 200 : peut-être appliqué, gardé pour un renvoi',
@@ -239,7 +239,7 @@ describe('ClientSecondaire', () => {
   });
 
   it('rejeu : la file part dans l’ordre et s’arrête au premier envoi sans réponse ; les suivants restent', async () => {
-    const { client, local } = clientConnecte();
+    const { client } = clientConnecte();
     let enLigne = false;
     const envoyes: string[] = [];
     hoteFactice((chemin, corps) => {
@@ -255,28 +255,29 @@ describe('ClientSecondaire', () => {
       const r = await client.depot.enregistrer('consultations_medicales', { diagnostic: d }, 'x', false);
       expect(r).toMatchObject({ ok: true, horsLigne: true });
     }
-    const ops = lireFile(local).file.map((c) => c.op_uuid);
+    const ops = (await fileStockee()).map((c) => c.op_uuid);
     expect(client.etat.enAttente).toBe(3);
     enLigne = true;
     await client.rejouerFileHorsLigne();
     // The second one was tried and found no host; the third was never tried.
     expect(envoyes).toEqual(ops.slice(0, 2));
-    expect(lireFile(local).file.map((c) => c.op_uuid)).toEqual(ops.slice(1));
+    expect((await fileStockee()).map((c) => c.op_uuid)).toEqual(ops.slice(1));
     expect(client.etat.enAttente).toBe(2);
     expect(client.etat.enLigne).toBe(false);
   });
 
   it('un 401 pendant le rejeu déconnecte avec le message de l’hôte et laisse la file intacte', async () => {
-    const { client, local, session } = clientConnecte();
+    const { client, session } = clientConnecte();
     hoteFactice(() => INJOIGNABLE);
     await client.depot.supprimer('consultations_medicales', ['f1', 'f2'], 'x');
-    const file = local.lire(CLE_FILE);
+    const file = await fileStockee();
+    expect(file).toHaveLength(2);
     hoteFactice(() => rep(401, { erreur: 'Session révoquée par le Propriétaire.' }));
     await client.rejouerFileHorsLigne();
     expect(client.etat).toMatchObject({ jeton: null, compte: null, tables: null });
     expect(client.etat.message).toBe('Session révoquée par le Propriétaire.');
     expect(session.lire(CLE_JETON)).toBeNull();
-    expect(local.lire(CLE_FILE)).toBe(file);
+    expect(await fileStockee()).toEqual(file);
   });
 
   it('un 409 sur une modification ouvre un conflit ; garder sa version renvoie en forçant et nettoie la file', async () => {
@@ -322,12 +323,12 @@ describe('ClientSecondaire', () => {
     const force = requetes.find((q) => q.corps.force === true)!.corps;
     expect(force).toMatchObject({ type: 'upsert', base_version: 4, record: { diagnostic: 'Paludisme' } });
     expect(force.op_uuid).not.toBe(conflit!.local.op_uuid);
-    expect(lireFile(local).file).toEqual([]);
+    expect(await fileStockee()).toEqual([]);
     expect(requetes.at(-1)!.chemin).toBe('/api/wifi/snapshot');
   });
 
   it('la version gardée qui ne trouve pas l’hôte attend dans la file, sur la version de l’hôte', async () => {
-    const { client, local } = clientConnecte();
+    const { client } = clientConnecte();
     hoteFactice(() => INJOIGNABLE);
     const conflit = {
       id: 'f1',
@@ -337,7 +338,7 @@ describe('ClientSecondaire', () => {
       source: 'wifi' as const,
     };
     await client.resoudreConflitWifi(conflit, 'local');
-    expect(lireFile(local).file).toMatchObject([
+    expect(await fileStockee()).toMatchObject([
       { type: 'upsert', base_version: 4, record: { diagnostic: 'Paludisme' } },
     ]);
   });

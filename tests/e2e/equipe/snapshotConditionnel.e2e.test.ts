@@ -7,7 +7,7 @@ import { gunzipSync } from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { aleatoire } from '../../../bench/fixtures';
 import type { Fiche } from '../../../client/model/types';
-import { tablesDuSnapshot } from '../../../client/team/secondaire/client';
+import { tablesDuSnapshot } from '../../../client/team/secondaire/reponses';
 import type { Tables } from '../../../client/team/secondaire/fileHorsLigne';
 import { estDeltaDe, repereDe, tablesDuDelta } from '../../../client/team/secondaire/rafraichissement';
 import type { RepereSnapshot } from '../../../client/team/secondaire/api';
