@@ -4,7 +4,7 @@
 // reach the host). Entries keep their order of arrival (`rang`, given by the database) and
 // carry one change each; the store does not read the change, the team layer does.
 // Every operation throws when the browser refuses it: the caller says so to the user.
-import { openDB, type IDBPDatabase } from 'idb';
+import { openDB, type IDBPDatabase, type IDBPTransaction } from 'idb';
 
 export const NOM_BASE_FILE = 'korval_file_hors_ligne';
 const VERSION_BASE_FILE = 1;
@@ -21,6 +21,26 @@ export interface EntreeFile {
 }
 
 let ouverture: Promise<IDBPDatabase> | null = null;
+
+type Ecriture = IDBPTransaction<unknown, [typeof MAGASIN], 'readwrite'>;
+
+/** Runs `travail` in one write transaction over the queue: all of it is kept, or nothing. */
+async function enEcriture(travail: (tx: Ecriture) => Promise<void>): Promise<void> {
+  const db = await ouvrir();
+  const tx = db.transaction(MAGASIN, 'readwrite') as unknown as Ecriture;
+  try {
+    await travail(tx);
+  } catch (e) {
+    try {
+      tx.abort();
+    } catch {
+      /* already finished */
+    }
+    tx.done.catch(() => undefined);
+    throw e;
+  }
+  await tx.done;
+}
 
 function ouvrir(): Promise<IDBPDatabase> {
   if (!ouverture) {
@@ -58,33 +78,29 @@ export async function lireFileHorsLigne(): Promise<EntreeFile[]> {
  * goes to the end, in one transaction. Resolves once the browser has committed it.
  */
 export async function mettreEnFile(opUuid: string, changement: unknown): Promise<void> {
-  const db = await ouvrir();
-  const tx = db.transaction(MAGASIN, 'readwrite');
-  const index = tx.store.index(INDEX_OPERATION);
-  for (const rang of await index.getAllKeys(opUuid)) await tx.store.delete(rang);
-  await tx.store.add({ op_uuid: opUuid, changement });
-  await tx.done;
+  await enEcriture(async (tx) => {
+    const index = tx.store.index(INDEX_OPERATION);
+    for (const rang of await index.getAllKeys(opUuid)) await tx.store.delete(rang);
+    await tx.store.add({ op_uuid: opUuid, changement });
+  });
 }
 
 /** Removes those entries (absent ones are ignored). */
 export async function retirerDeFile(rangs: readonly number[]): Promise<void> {
   if (!rangs.length) return;
-  const db = await ouvrir();
-  const tx = db.transaction(MAGASIN, 'readwrite');
-  for (const rang of rangs) await tx.store.delete(rang);
-  await tx.done;
+  await enEcriture(async (tx) => {
+    for (const rang of rangs) await tx.store.delete(rang);
+  });
 }
 
 /** Sets (a text) or clears (null) the host's refusal on an entry still in the queue. */
 export async function noterRefus(rang: number, refus: string | null): Promise<void> {
-  const db = await ouvrir();
-  const tx = db.transaction(MAGASIN, 'readwrite');
-  const entree = (await tx.store.get(rang)) as EntreeFile | undefined;
-  if (entree) {
+  await enEcriture(async (tx) => {
+    const entree = (await tx.store.get(rang)) as EntreeFile | undefined;
+    if (!entree) return;
     const { refus: _ancien, ...reste } = entree;
     await tx.store.put(refus === null ? reste : { ...reste, refus });
-  }
-  await tx.done;
+  });
 }
 
 /**
