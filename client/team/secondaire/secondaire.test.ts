@@ -172,7 +172,11 @@ describe('issueMutation', () => {
     ['accepté', rep(200, { ok: true, record: { id: 'f1' } }), 'accepte'],
     ['refus 400', rep(400, { ok: false }), 'refuse', "Action refusée par l'appareil maître."],
     ['200 sans ok', rep(200, {}), 'refuse', "Action refusée par l'appareil maître."],
-    ['503 : l’hôte ne peut pas écrire pour le moment', rep(503, { ok: false, erreur: 'Disque plein.' }), 'indisponible'],
+    [
+      '503 : l’hôte ne peut pas écrire pour le moment',
+      rep(503, { ok: false, erreur: 'Disque plein.' }),
+      'indisponible',
+    ],
     ['injoignable', INJOIGNABLE, 'horsLigne'],
     [
       'illisible en 200 : peut-être appliqué, gardé pour un renvoi',
