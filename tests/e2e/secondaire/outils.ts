@@ -236,9 +236,26 @@ export const champ = (page: Page, cle: string) => page.locator(`#champ-module2-$
 export const lignes = (page: Page) => page.locator('.korval-liste tbody tr[data-id]');
 export const message = (page: Page) => page.locator('.korval-ecran-module > .korval-message span');
 
+/** The changes in the phone's offline queue (its own IndexedDB database), oldest first. */
 export async function lireFile(page: Page): Promise<Record<string, unknown>[]> {
   return page.evaluate(
-    () => JSON.parse(localStorage.getItem('korval-wifi-offline-queue') ?? '[]') as Record<string, unknown>[],
+    () =>
+      new Promise<Record<string, unknown>[]>((ok, echec) => {
+        const demande = indexedDB.open('korval_file_hors_ligne');
+        // Not created yet: creating it here would give the application a database without
+        // its table, so the creation is cancelled and the queue read as empty.
+        demande.onupgradeneeded = () => demande.transaction!.abort();
+        demande.onerror = () => ok([]);
+        demande.onsuccess = () => {
+          const db = demande.result;
+          const lecture = db.transaction('file').objectStore('file').getAll();
+          lecture.onsuccess = () => {
+            db.close();
+            ok((lecture.result as { changement: Record<string, unknown> }[]).map((e) => e.changement));
+          };
+          lecture.onerror = () => echec(lecture.error);
+        };
+      }),
   );
 }
 
