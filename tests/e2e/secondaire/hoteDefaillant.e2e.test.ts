@@ -3,7 +3,7 @@
 // shows nothing of a half answer, and delivers each change once when the host is well again.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { lancerHoteFactice, type HoteFactice, type Panne } from './hoteFactice';
+import { lancerHoteFactice, REFUS_HOTE, type HoteFactice, type Panne } from './hoteFactice';
 import {
   sonder,
   attendreTableauDeBordWifi,
@@ -100,6 +100,33 @@ describe('hôte défaillant', () => {
       expect(await lignes(page).count()).toBe(2);
     },
   );
+
+  it('un rejeu refusé reste affiché avec le message de l’hôte jusqu’à ce qu’on l’abandonne', async () => {
+    const page = await telephone();
+    await ouvrirConsultations(page);
+    hote.panne = 'disparue';
+    await page.getByRole('button', { name: 'Synchroniser' }).click();
+    await sonder(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
+    await page.getByRole('button', { name: 'Ajouter Consultation' }).click();
+    await sonder(() => champ(page, 'numero_consult').inputValue()).not.toBe('');
+    await champ(page, 'patient_nom').fill('Awa Ngoma');
+    await champ(page, 'praticien').fill('Dr. Oba');
+    await champ(page, 'motif_consult').fill('Toux');
+    await champ(page, 'diagnostic').fill('Bronchite');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await sonder(() => lireFile(page).then((f) => f.length)).toBe(1);
+
+    hote.panne = 'refus';
+    await page.getByRole('button', { name: 'Synchroniser' }).click();
+    const refusees = page.getByRole('list', { name: "Opérations refusées par l'appareil maître" });
+    await sonder(() => refusees.textContent()).toContain(REFUS_HOTE);
+    expect(await refusees.textContent()).toContain('Consultations');
+    expect(await lireFile(page)).toHaveLength(1);
+
+    await refusees.getByRole('button', { name: 'Abandonner' }).click();
+    await sonder(() => lireFile(page).then((f) => f.length)).toBe(0);
+    await sonder(() => refusees.count()).toBe(0);
+  });
 
   const valide = {
     op_uuid: 'op-valide',

@@ -8,7 +8,10 @@ import type { AddressInfo, Socket } from 'node:net';
 import { extname, join, normalize } from 'node:path';
 import type { Fiche } from '../../../client/model/types';
 
-export type Panne = 'aucune' | 'illisible' | 'coupee' | 'lente' | 'disparue';
+/** `refus`: every change is refused (403) with REFUS_HOTE, nothing applied. */
+export type Panne = 'aucune' | 'illisible' | 'coupee' | 'lente' | 'disparue' | 'refus';
+
+export const REFUS_HOTE = 'Rôle Lecteur : accès strictement en lecture seule.';
 
 export interface HoteFactice {
   port: number;
@@ -118,6 +121,7 @@ export async function lancerHoteFactice(tables: Record<string, Fiche[]>): Promis
       if (chemin === '/api/wifi/mutate') {
         const corps = JSON.parse(await lireCorps(req)) as Record<string, unknown>;
         hote.envois++;
+        if (hote.panne === 'refus') return json(res, 403, { ok: false, erreur: REFUS_HOTE });
         const opUuid = String(corps.op_uuid);
         const deja = hote.appliques.has(opUuid);
         // The change is applied before the fault, as a host that worked but answered badly.
