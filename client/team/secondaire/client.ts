@@ -9,7 +9,7 @@
 // runs, or reads storage, before that.
 import { stockageLocal, stockageSession, type Stockage } from '../../platform/stockage';
 import { repeter as repeterPlateforme, type Repeter } from '../../platform/minuterie';
-import { STRUCTURE_DEFAUT } from '../../store';
+import { STRUCTURE_DEFAUT, type DepotFiches } from '../../store';
 import { definirResolveurWifi, lireConflits, viderConflits, type ChoixConflit, type ConflitSync } from '../../sync';
 import { deconnecterWifi, envoyerMutation, lireSnapshot, texte } from './api';
 import { creerDepotSecondaire, MSG_HORS_LIGNE, type ResultatChangement } from './depot';
@@ -47,7 +47,7 @@ export class ClientSecondaire {
   private ticEnCours = false;
   readonly env: Environnement;
   /** The records depot the module screens use on this device outside training mode. */
-  readonly depot;
+  readonly depot: DepotFiches;
 
   constructor(env: Partial<Environnement> = {}) {
     const local = env.local ?? stockageLocal;
