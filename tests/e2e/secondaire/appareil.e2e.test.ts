@@ -321,7 +321,16 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
   it("le bouton retour du téléphone ferme la fenêtre, quitte le formulaire sous garde, revient à l'écran précédent et ne sort jamais de l'application", async () => {
     principal = await lancerPrincipal();
     const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
-    const retourSysteme = () => page.evaluate(() => history.back());
+    // The system back, returned once the page has handled it: a back that left the
+    // application would end this evaluation with the page.
+    const retourSysteme = () =>
+      page.evaluate(
+        () =>
+          new Promise<void>((ok) => {
+            addEventListener('popstate', () => ok(), { once: true });
+            history.back();
+          }),
+      );
     const adresse = page.url();
     await ouvrirConsultations(page);
     await page.getByRole('button', { name: 'Créer le premier élément' }).click();
@@ -338,7 +347,6 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await retourSysteme();
     await attendreTableauDeBordWifi(page);
     for (let i = 0; i < 3; i++) await retourSysteme();
-    await page.waitForTimeout(300);
     expect(page.url()).toBe(adresse);
     await page.getByRole('heading', { level: 2, name: /^Tableau de bord — / }).waitFor();
   });
@@ -368,9 +376,13 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await sonder(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
     const [fiche] = upserts((await principal.tirer()).mutations);
     expect(Math.abs(Date.parse(String(fiche!.modifie_le)) - Date.now())).toBeLessThan(600_000);
-    // Two refresh periods later the device is still signed in and online.
-    await page.waitForTimeout(9_000);
-    expect(await bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+    // Two refreshes later the device is still signed in and online: the host answers both.
+    for (let i = 0; i < 2; i++) {
+      const reponse = await page.waitForResponse((r) => r.url().includes('/api/wifi/snapshot'), { timeout: 20_000 });
+      expect([200, 304]).toContain(reponse.status());
+    }
+    await sonder(() => bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+    expect(await page.evaluate(() => sessionStorage.getItem('korval-wifi-secondary-token'))).not.toBeNull();
   });
 
   it('connexion directe sur un téléphone lent (processeur ralenti 4×, 375 × 812) : durée affichée', async () => {
