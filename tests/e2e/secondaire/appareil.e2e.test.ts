@@ -412,6 +412,15 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
       `Connexion collaborateur (sel, 2 PBKDF2 de 600 000 itérations en JavaScript, processeur ralenti 4×) : ${duree} ms`,
     );
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    // Signed in as that account, online, with a session the host knows.
+    expect(await bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+    expect(await page.locator('.korval-accueil').innerText()).toContain(`${gestionnaire.nom_complet} (Gestionnaire`);
+    const statut = await page.evaluate(async () => {
+      const jeton = sessionStorage.getItem('korval-wifi-secondary-token');
+      const r = await fetch('/api/wifi/snapshot', { headers: { Authorization: `Bearer ${jeton}` } });
+      return r.status;
+    });
+    expect(statut).toBe(200);
   });
 
   it('le mode formation travaille dans le stockage du navigateur, jamais sur l’hôte', async () => {
