@@ -133,7 +133,7 @@ if grep -q '^réussi: construction-sanitizers$' "$VERIFICATIONS"; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
   etape "CTest instrumenté (ASan + UBSan)"
   # The test programs left out of this folder show as <programme>_NOT_BUILT.
-  verifier ctest-asan-ubsan ctest --test-dir "$SANITIZERS" --output-on-failure -j"$(nproc)" -E '_NOT_BUILT$'
+  verifier ctest-asan-ubsan ctest --test-dir "$SANITIZERS" --output-on-failure -j"$(nproc)" -E '_NOT_BUILT$' --no-tests=error
   grep -E 'tests passed|tests failed' "$RESULTATS/ctest-asan-ubsan.log" | sed 's/^/   /'
 
   # Each target for a bounded time from its committed seeds; new inputs go to a scratch
