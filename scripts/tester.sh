@@ -32,6 +32,8 @@ etape() {
 
 etape "Préparation (paquets, npm, application web, programmes natifs)"
 bash scripts/preparer.sh || { echo "0 passed, 1 failed"; exit 1; }
+# Again: on a new machine the preparation has just installed ccache.
+source scripts/ccache.sh
 
 RESULTATS=test-results
 rm -rf "$RESULTATS"; mkdir -p "$RESULTATS"
