@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 PAQUETS=(build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev nlohmann-json3-dev zlib1g-dev unicode-data libwebkit2gtk-4.1-dev
-  clang libclang-rt-14-dev clang-format chromium xvfb xauth x11-utils imagemagick poppler-utils libreoffice-calc-nogui zbar-tools librsvg2-bin webkit2gtk-driver)
+  clang libclang-rt-14-dev clang-format ccache chromium xvfb xauth x11-utils imagemagick poppler-utils libreoffice-calc-nogui zbar-tools librsvg2-bin webkit2gtk-driver)
 command -v node >/dev/null 2>&1 || PAQUETS+=(nodejs npm)
 
 manquants=()
@@ -53,11 +53,13 @@ if [ -f "$CONSTRUCTION/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL
   rm -rf "$CONSTRUCTION"
 fi
 WERROR="${KORVAL_WERROR:-OFF}"
+source scripts/ccache.sh
 # Configured once; afterwards Ninja itself re-runs CMake when a CMakeLists.txt changes.
 if [ ! -f "$CONSTRUCTION/build.ninja" ] ||
-  ! grep -q "^KORVAL_WERROR:BOOL=$WERROR\$" "$CONSTRUCTION/CMakeCache.txt"; then
+  ! grep -q "^KORVAL_WERROR:BOOL=$WERROR\$" "$CONSTRUCTION/CMakeCache.txt" || lanceur_manquant "$CONSTRUCTION"; then
   echo "Configuration et construction des programmes natifs…"
-  cmake -S . -B "$CONSTRUCTION" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAL_WERROR="$WERROR" >/dev/null
+  cmake -S . -B "$CONSTRUCTION" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAL_WERROR="$WERROR" \
+    "${LANCEUR_CCACHE[@]}" >/dev/null
 fi
 # Ninja prints the compiler's messages on its standard output: kept, and shown on failure.
 if ! sortie=$(cmake --build "$CONSTRUCTION" -j"$(nproc)" 2>&1); then

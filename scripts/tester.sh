@@ -3,13 +3,37 @@
 # client (Vitest), end-to-end (Playwright + Chromium, desktop window under Xvfb), with KORVAL_WINDOWS=1 the Windows
 # build with its C++ tests and the LAN host scenarios under wine, the C++ tests again under
 # AddressSanitizer + UBSan, and a short run of each fuzz target.
-# Ends with one line "N passed, N failed": every test counts, and each check counts as one.
+# Ends with a table of each step's duration, then one line "N passed, N failed": every test
+# counts, and each check counts as one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 DEBUT=$SECONDS
 # CI builds the native programs with warnings as errors.
 if [ "${CI:-}" = "true" ]; then export KORVAL_WERROR="${KORVAL_WERROR:-ON}"; fi
+# Both build folders compile through ccache when it is there (see the script).
+source scripts/ccache.sh
+CCACHE_AVANT=$(ccache --print-stats 2>/dev/null)
+
+# etape NAME: ends the step under way (its duration goes to the closing table) and starts NAME.
+ETAPES=()
+DUREES=()
+ETAPE=""
+DEBUT_ETAPE=$SECONDS
+CHARGE_DEBUT=$(cut -d' ' -f1-3 /proc/loadavg)
+etape() {
+  if [ -n "$ETAPE" ]; then
+    ETAPES+=("$ETAPE")
+    DUREES+=($((SECONDS - DEBUT_ETAPE)))
+  fi
+  ETAPE=$1
+  DEBUT_ETAPE=$SECONDS
+  if [ -n "$ETAPE" ]; then echo "== $1 ($((SECONDS - DEBUT)) s depuis le début)"; fi
+}
+
+etape "Préparation (paquets, npm, application web, programmes natifs)"
 bash scripts/preparer.sh || { echo "0 passed, 1 failed"; exit 1; }
+# Again: on a new machine the preparation has just installed ccache.
+source scripts/ccache.sh
 
 RESULTATS=test-results
 rm -rf "$RESULTATS"; mkdir -p "$RESULTATS"
@@ -29,8 +53,8 @@ verifier() {
     echo "   ÉCHEC ($((SECONDS - debut)) s) — détail dans $RESULTATS/$nom.log"
   fi
 }
-etape() { echo "== $1 ($((SECONDS - DEBUT)) s depuis le début)"; }
 
+etape "Vérifications (typage, ESLint, stylelint, Prettier, format C++)"
 verifier typage npx tsc --noEmit -p tsconfig.json
 verifier eslint npx eslint . --max-warnings 0
 verifier stylelint npx stylelint 'client/**/*.css'
@@ -85,9 +109,13 @@ fi
 
 # One more build folder, instrumented: the C++ tests run again under ASan + UBSan. With
 # clang, the same objects also carry libFuzzer's coverage, and the fuzz targets link from them.
+# Only what the sanitizers watch is built there: the components that read outside input and
+# manage memory and threads (LAN host with its fuzz targets, platform, asset table); the
+# desktop program's own tests run in the plain build.
 etape "Construction instrumentée (ASan + UBSan)"
 SANITIZERS=build-sanitizers
 OPTIONS_SAN=(-DKORVAL_SANITIZE=ON -DKORVAL_FENETRE=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g")
+CIBLES_SAN=(lanhost/all plateforme/all actifs/all)
 if command -v clang++ >/dev/null 2>&1; then
   FUZZ=ON
   export CC=clang CXX=clang++
@@ -96,15 +124,18 @@ else
   echo "clang absent : pas de passes de fuzzing."
 fi
 construire_sanitizers() {
-  [ -f "$SANITIZERS/build.ninja" ] ||
-    cmake -S . -B "$SANITIZERS" -G Ninja "${OPTIONS_SAN[@]}" -DKORVAL_FUZZ="$FUZZ" || return 1
-  cmake --build "$SANITIZERS" -j"$(nproc)"
+  if [ ! -f "$SANITIZERS/build.ninja" ] || lanceur_manquant "$SANITIZERS"; then
+    cmake -S . -B "$SANITIZERS" -G Ninja "${OPTIONS_SAN[@]}" -DKORVAL_FUZZ="$FUZZ" "${LANCEUR_CCACHE[@]}" || return 1
+  fi
+  cmake --build "$SANITIZERS" -j"$(nproc)" --target "${CIBLES_SAN[@]}"
 }
 verifier construction-sanitizers construire_sanitizers
 unset CC CXX
 if grep -q '^réussi: construction-sanitizers$' "$VERIFICATIONS"; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-  verifier ctest-asan-ubsan ctest --test-dir "$SANITIZERS" --output-on-failure -j"$(nproc)"
+  etape "CTest instrumenté (ASan + UBSan)"
+  # The test programs left out of this folder show as <programme>_NOT_BUILT.
+  verifier ctest-asan-ubsan ctest --test-dir "$SANITIZERS" --output-on-failure -j"$(nproc)" -E '_NOT_BUILT$' --no-tests=error
   grep -E 'tests passed|tests failed' "$RESULTATS/ctest-asan-ubsan.log" | sed 's/^/   /'
 
   # Each target for a bounded time from its committed seeds; new inputs go to a scratch
@@ -130,6 +161,20 @@ if grep -q '^réussi: construction-sanitizers$' "$VERIFICATIONS"; then
   fi
 fi
 
-etape "Bilan"
+etape ""
+echo "== Durées par étape (charge moyenne sur 1, 5 et 15 min : $CHARGE_DEBUT au début, $(cut -d' ' -f1-3 /proc/loadavg) à la fin)"
+for i in "${!ETAPES[@]}"; do
+  printf '   %3d min %02d s  %s\n' $((DUREES[i] / 60)) $((DUREES[i] % 60)) "${ETAPES[i]}"
+done
+printf '   %3d min %02d s  %s\n' $(((SECONDS - DEBUT) / 60)) $(((SECONDS - DEBUT) % 60)) "Total"
+if ((${#LANCEUR_CCACHE[@]})); then
+  # Hits and misses of this run (the machine's other builds, if any, count too).
+  ccache --print-stats 2>/dev/null | awk -v avant="$CCACHE_AVANT" '
+    BEGIN { n = split(avant, l, "\n"); for (i = 1; i <= n; i++) { split(l[i], c, "\t"); a[c[1]] = c[2] } }
+    { v[$1] = $2 - a[$1] }
+    END { printf "   ccache : %d compilations trouvées dans le cache, %d faites\n",
+            v["direct_cache_hit"] + v["preprocessed_cache_hit"], v["cache_miss"] }'
+fi
+echo "== Bilan"
 node scripts/compter.mjs "$VERIFICATIONS" "$RESULTATS/ctest.log" "$RESULTATS/unitaires.json" \
   "$RESULTATS/bout-en-bout.json" "${RAPPORTS_WINDOWS[@]}"

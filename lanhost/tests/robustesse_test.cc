@@ -120,7 +120,9 @@ TEST_F(HoteReel, FermetureBorneeMalgreLesAppareilsLents) {
   envoyerTout(tete, "GET / HT");
   const int corps = connecterDepuis(port);
   envoyerTout(corps, "POST /api/wifi/mutate HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
-  std::this_thread::sleep_for(100ms); // both are being served
+  // The listener takes connections in the order they arrived: once a later request is
+  // answered, both are admitted and held by their threads.
+  ASSERT_EQ(get("/api/wifi/info").code, 200);
   auto fermeture = std::async(std::launch::async, [&] { rt.reset(); });
   EXPECT_EQ(fermeture.wait_for(5s), std::future_status::ready);
   fermeture.wait();
@@ -351,6 +353,13 @@ TEST(Crash, RienDeCeQuiAEteAccepteNEstPerdu) {
   };
   constexpr int APPAREILS = 4;
   std::vector<std::vector<std::string>> acceptes(APPAREILS);
+  std::atomic<std::size_t> nombreAcceptes{0};
+  // Bounded: the host answering nothing more fails the test instead of hanging it.
+  const auto attendreAcceptes = [&](std::size_t n) {
+    const auto limite = std::chrono::steady_clock::now() + 30s;
+    while (nombreAcceptes < n && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(5ms);
+    EXPECT_GE(nombreAcceptes.load(), n);
+  };
   std::set<std::string> tires;
   {
     Outil outil(dossier.chemin);
@@ -371,16 +380,20 @@ TEST(Crash, RienDeCeQuiAEteAccepteNEstPerdu) {
                      "/api/wifi/mutate",
                      serialiser(Json{{"type", "upsert"}, {"table", "rdv"}, {"op_uuid", op}, {"record", {{"id", op}}}}),
                      jetons[static_cast<std::size_t>(a)])));
-          if (r.code == 200) acceptes[static_cast<std::size_t>(a)].push_back(op);
+          if (r.code == 200) {
+            acceptes[static_cast<std::size_t>(a)].push_back(op);
+            ++nombreAcceptes;
+          }
           if (r.code == 0) break; // the host is gone
         }
       });
-    // A pull in the middle: what it took must not come back.
-    std::this_thread::sleep_for(300ms);
+    // A pull in the middle, with changes accepted before and after it: what it took must
+    // not come back.
+    attendreAcceptes(40);
     const Json tirage =
         Json::parse(outil.commande({{"commande", "tirer_mutations_wifi"}})["resultat"].get<std::string>());
     for (const auto &m : tirage["mutations"]) tires.insert(m["op_uuid"].get<std::string>());
-    std::this_thread::sleep_for(300ms);
+    attendreAcceptes(nombreAcceptes + 40);
     outil.tuer(); // requests in flight at this instant were never answered
     fin = true;
     for (auto &f : fils) f.join();

@@ -1,5 +1,6 @@
 // The shell in a plain browser: first start, set-up draft, dashboard, layouts per display.
 import { describe, expect, it } from 'vitest';
+import { MODULES } from '../../../client/model/catalogue';
 import { capturer } from '../outils/navigateur';
 import { environnementNavigateur } from '../outils/environnement';
 import {
@@ -23,15 +24,22 @@ describe('mises en page', () => {
     await page.getByText("Initialisation de l'appareil maître").waitFor();
     await capturer(page, `${nom}-installation`);
     await creerProprietaireViaEcran(page);
+    const total = page.getByTestId('total-enregistrements');
+    expect(await total.textContent()).toBe('0');
     await capturer(page, `${nom}-tableau-de-bord`);
     await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
     await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor({ state: 'detached' });
+    // Three examples in each of the five modules, each module's count on its quick-access card.
+    await expect.poll(() => total.textContent()).toBe('15');
+    expect(await page.locator('.korval-acces-module .korval-badge').allTextContents()).toEqual(MODULES.map(() => '3'));
     await capturer(page, `${nom}-tableau-de-bord-exemples`);
     // Each drawer is captured once drawn, and gone before the next step.
     if (nom !== 'ordinateur') {
       const tiroir = page.getByRole('region', { name: 'Menu principal' });
       await page.getByRole('button', { name: 'Menu principal' }).click();
       await tiroir.waitFor();
+      for (const m of MODULES) expect(await tiroir.getByRole('button', { name: m.nom }).count()).toBe(1);
+      expect(await tiroir.locator('[aria-current="page"]').textContent()).toContain('Tableau de bord');
       await capturer(page, `${nom}-tiroir-modules`);
       await page.getByRole('button', { name: 'Menu principal' }).click();
       await tiroir.waitFor({ state: 'detached' });
@@ -40,12 +48,16 @@ describe('mises en page', () => {
       const tiroir = page.getByRole('region', { name: 'Plus' });
       await page.getByRole('button', { name: 'Plus' }).click();
       await tiroir.waitFor();
+      // The bottom bar holds the first three modules; the drawer the other two.
+      for (const m of MODULES.slice(3)) expect(await tiroir.getByRole('button', { name: m.nom }).count()).toBe(1);
       await capturer(page, `${nom}-tiroir-plus`);
       await page.getByRole('button', { name: 'Plus' }).click();
       await tiroir.waitFor({ state: 'detached' });
     }
     await page.getByRole('button', { name: 'Verrouiller la session' }).click();
     await page.getByRole('button', { name: "Déverrouiller l'application" }).waitFor();
+    await expect.poll(() => page.getByLabel('Compte *').inputValue()).toBe('proprietaire');
+    expect(await page.getByRole('heading', { name: /^Tableau de bord/ }).count()).toBe(0);
     await capturer(page, `${nom}-verrouillage`);
     await page.context().close();
   });

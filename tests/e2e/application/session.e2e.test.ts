@@ -83,6 +83,9 @@ describe('session', () => {
       await creerProprietaireViaEcran(page, { identifiant: 'Docteur' });
       await page.reload();
       await attendreTableauDeBord(page);
+      // Still the same account's session, not a lock screen.
+      const titreVerrou = (p: Page) => p.getByRole('button', { name: 'Verrouiller la session' }).getAttribute('title');
+      await expect.poll(() => titreVerrou(page)).toBe('Verrouiller (Docteur)');
       await contexte.close();
 
       const { contexte: second } = await lancerChromiumPersistant(dossier);
@@ -90,7 +93,9 @@ describe('session', () => {
         const apres = await second.newPage();
         await apres.goto(env.serveur.url);
         await apres.getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.').waitFor();
+        expect(await apres.getByRole('heading', { name: /^Tableau de bord/ }).count()).toBe(0);
         await deverrouiller(apres, PIN_TEST, 'docteur');
+        await expect.poll(() => titreVerrou(apres)).toBe('Verrouiller (Docteur)');
       } finally {
         await second.close();
       }

@@ -36,10 +36,11 @@ describe.skipIf(!programmeDisponible)('fenêtre de bureau', () => {
     const maison = nouvelleMaison();
     const { resultat, fermer } = await executerDansLaFenetre(
       maison,
-      // Give the application up to 15 s to replace its loading line, so the capture shows it.
+      // Give the application up to 15 s to replace its loading line, so the capture shows it;
+      // the capture below then waits for the painted frame itself.
       `for (let i = 0; i < 150 && document.querySelector('.korval-chargement'); i++)
          await new Promise((r) => setTimeout(r, 100));
-       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 500))));
+       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
        return { titre: document.title, url: location.href, texte: document.body.innerText.length > 0 };`,
       true,
     );

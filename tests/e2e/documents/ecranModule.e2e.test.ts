@@ -125,14 +125,26 @@ describe('documents sur téléphone', () => {
     await insererFiches(page, caisse.table, FACTURES);
     await ouvrirModule(page, 'module5', true);
     await page.getByRole('button', { name: 'Outils ▾' }).click();
+    const panneau = page.locator('.korval-outils-panneau');
     await page.getByRole('button', { name: 'Fiche vierge' }).waitFor();
+    expect(await page.getByRole('button', { name: 'Outils ▴' }).getAttribute('aria-expanded')).toBe('true');
+    expect(await panneau.innerText()).toContain('Importer CSV');
+    for (const nom of ['Alignement', 'Aperçu', 'Fiche vierge'])
+      expect(await panneau.getByRole('button', { name: nom, exact: true }).count()).toBe(1);
     await page.getByRole('button', { name: 'Outils ▴' }).click();
+    await panneau.waitFor({ state: 'detached' });
+    // The newest invoice comes first; its sheet opens on that record.
     await page
       .getByRole('button', { name: /^Actions pour / })
       .first()
       .click();
     await page.getByRole('button', { name: 'Consulter / PDF A4 interne' }).click();
-    await page.getByRole('dialog', { name: /^Visualiseur PDF A4 : Facture médicale/ }).waitFor();
+    const visualiseur = page.getByRole('dialog', { name: /^Visualiseur PDF A4 : Facture médicale/ });
+    await expect.poll(() => visualiseur.innerText()).toContain('Réf. : REC-B');
+    const texte = await visualiseur.innerText();
+    expect(texte).toMatch(/Patient\s+Élodie/);
+    expect(texte).toMatch(/Montant total\s+4\s500\sFCFA/);
+    expect(texte).toContain('Page 1 / 1');
     await capturer(page, 'telephone-visualiseur-fiche');
   });
 });

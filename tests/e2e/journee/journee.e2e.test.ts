@@ -122,10 +122,21 @@ describe('phone', () => {
     await journee(page);
     const carte = page.getByTestId('carte-suivis');
     await carte.getByRole('button', { name: /Voir la liste/ }).click();
-    await page.getByTestId('carte-caisse').waitFor();
-    // Jean Bakala's file has no phone number.
+    const caisse = page.getByTestId('carte-caisse');
+    await caisse.waitFor();
+    // Tomorrow's appointment, the missed one and the control to book; today's cash without
+    // the cancelled invoice.
+    for (const chiffre of ['1 rendez-vous demain', '1 rendez-vous manqué(s)', '1 contrôle(s) à programmer'])
+      await carte.getByText(chiffre).waitFor();
+    expect(await carte.locator('li', { hasText: 'Nadia Mabiala' }).count()).toBe(1);
+    expect(await carte.locator('li', { hasText: 'Jean Bakala' }).count()).toBe(2);
+    const lignes = (await caisse.locator('tbody tr').allInnerTexts()).map((l) => l.replace(/\s+/g, ' ').trim());
+    expect(lignes).toEqual(['Espèces 1 45 000 FCFA', 'Total encaissé 1 45 000 FCFA']);
+    await caisse.getByText('Factures annulées exclues : REC-2').waitFor();
+    // Jean Bakala's file has no phone number: nothing opens, the card says why.
     await carte.locator('li', { hasText: 'Jean Bakala' }).first().getByRole('button', { name: 'WhatsApp' }).click();
     await carte.getByText('Aucun numéro de téléphone enregistré pour ce patient.').waitFor();
+    expect(page.context().pages()).toHaveLength(1);
     await capturer(page, 'suivis-telephone');
   });
 });

@@ -228,8 +228,8 @@ export function scriptScene(scene: Scene): string {
     await attendre(() => document.getElementById('init-pin') || tableauDeBord());
     if (!tableauDeBord()) {
       saisir(document.getElementById('init-pin'), ${JSON.stringify(PIN_TEST)});
-      // The screen reads the PIN from its next render.
-      await new Promise((ok) => setTimeout(ok, 300));
+      // The screen reads the PIN from its next render: two frames later it has run.
+      await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
       bouton('Créer le compte et démarrer').click();
       await attendre(tableauDeBord, 40000);
     }

@@ -321,7 +321,16 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
   it("le bouton retour du téléphone ferme la fenêtre, quitte le formulaire sous garde, revient à l'écran précédent et ne sort jamais de l'application", async () => {
     principal = await lancerPrincipal();
     const page = await telephoneConnecte(navigateur, principal, EQUIPE.operateur);
-    const retourSysteme = () => page.evaluate(() => history.back());
+    // The system back, returned once the page has handled it: a back that left the
+    // application would end this evaluation with the page.
+    const retourSysteme = () =>
+      page.evaluate(
+        () =>
+          new Promise<void>((ok) => {
+            addEventListener('popstate', () => ok(), { once: true });
+            history.back();
+          }),
+      );
     const adresse = page.url();
     await ouvrirConsultations(page);
     await page.getByRole('button', { name: 'Créer le premier élément' }).click();
@@ -338,7 +347,6 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await retourSysteme();
     await attendreTableauDeBordWifi(page);
     for (let i = 0; i < 3; i++) await retourSysteme();
-    await page.waitForTimeout(300);
     expect(page.url()).toBe(adresse);
     await page.getByRole('heading', { level: 2, name: /^Tableau de bord — / }).waitFor();
   });
@@ -368,9 +376,13 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
     await sonder(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
     const [fiche] = upserts((await principal.tirer()).mutations);
     expect(Math.abs(Date.parse(String(fiche!.modifie_le)) - Date.now())).toBeLessThan(600_000);
-    // Two refresh periods later the device is still signed in and online.
-    await page.waitForTimeout(9_000);
-    expect(await bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+    // Two refreshes later the device is still signed in and online: the host answers both.
+    for (let i = 0; i < 2; i++) {
+      const reponse = await page.waitForResponse((r) => r.url().includes('/api/wifi/snapshot'), { timeout: 20_000 });
+      expect([200, 304]).toContain(reponse.status());
+    }
+    await sonder(() => bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+    expect(await page.evaluate(() => sessionStorage.getItem('korval-wifi-secondary-token'))).not.toBeNull();
   });
 
   it('connexion directe sur un téléphone lent (processeur ralenti 4×, 375 × 812) : durée affichée', async () => {
@@ -400,6 +412,15 @@ describe('appareil secondaire sur le Wi-Fi local', () => {
       `Connexion collaborateur (sel, 2 PBKDF2 de 600 000 itérations en JavaScript, processeur ralenti 4×) : ${duree} ms`,
     );
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    // Signed in as that account, online, with a session the host knows.
+    expect(await bandeau(page).textContent()).toContain('Connecté au Wi-Fi équipe');
+    expect(await page.locator('.korval-accueil').innerText()).toContain(`${gestionnaire.nom_complet} (Gestionnaire`);
+    const statut = await page.evaluate(async () => {
+      const jeton = sessionStorage.getItem('korval-wifi-secondary-token');
+      const r = await fetch('/api/wifi/snapshot', { headers: { Authorization: `Bearer ${jeton}` } });
+      return r.status;
+    });
+    expect(statut).toBe(200);
   });
 
   it('le mode formation travaille dans le stockage du navigateur, jamais sur l’hôte', async () => {
