@@ -3,7 +3,7 @@ import { moduleParId } from '../../model/catalogue';
 import { dateVersIso } from '../../model/dates';
 import { versNombre } from '../../model/nombres';
 import type { Fiche } from '../../model/types';
-import { clePrimaire, trierListe, type SensTri } from './triListe';
+import { clePrimaire, ordonnerParModification, trierListe, type SensTri } from './triListe';
 
 const collation = new Intl.Collator('fr');
 const signe = (n: number) => Math.sign(n);
@@ -118,5 +118,15 @@ describe('tri préparé', () => {
   )('%s %s : le même ordre que la comparaison fiche à fiche', (colonne, sens) => {
     const obtenu = trierListe(pharmacie, fiches, { colonne, sens }, (f) => f).map((f) => f.id);
     expect(obtenu).toEqual(reference(pharmacie, fiches, colonne, sens));
+  });
+
+  it('par dernière modification : la plus récente en tête, les égales dans l’ordre de la liste', () => {
+    const dates = ['2026-01-02T00:00:00.000Z', '2025-12-31T23:59:59.999Z', '', '2026-01-02T00:00:00.001Z'];
+    const liste: Fiche[] = fiches.map((f, i) => ({ id: f.id, modifie_le: i % 7 === 0 ? undefined : dates[tirer(4)] }));
+    const attendu = liste
+      .map((f, i) => ({ f, i, k: String(f.modifie_le ?? '') }))
+      .sort((a, b) => (a.k < b.k ? 1 : a.k > b.k ? -1 : a.i - b.i))
+      .map((x) => x.f.id);
+    expect(ordonnerParModification([...liste]).map((f) => f.id)).toEqual(attendu);
   });
 });

@@ -86,22 +86,55 @@ function cleDeTri(champ: DefinitionChamp | undefined, numerique: boolean, valeur
   return texte;
 }
 
-/** Comparison of the distinct keys of a column, by index into `cles`. */
-function comparateur(cles: Cle[], numerique: boolean, date: boolean): (a: number, b: number) => number {
-  if (numerique || date)
-    return (a, b) => {
-      const x = cles[a]!;
-      const y = cles[b]!;
-      return x < y ? -1 : x > y ? 1 : 0;
-    };
-  const textes = cles as string[];
+const comparerTextes = (x: string, y: string, px: string | undefined, py: string | undefined) =>
+  px !== undefined && py !== undefined && px !== py ? (px < py ? -1 : 1) : collation.compare(x, y);
+
+/**
+ * Distinct texts in collation order. Those with a first-level key are ordered by the engine's
+ * own string sort on the keys (no call back per comparison); the collator orders texts sharing
+ * a key, and the few texts without one are merged in.
+ */
+function ordonnerTextes(textes: readonly string[]): { ordre: number[]; memes: (a: number, b: number) => boolean } {
   const primaires = textes.map(clePrimaire);
-  return (a, b) => {
-    const x = primaires[a];
-    const y = primaires[b];
-    if (x !== undefined && y !== undefined && x !== y) return x < y ? -1 : 1;
-    return collation.compare(textes[a]!, textes[b]!);
-  };
+  const parCle = new Map<string, number[]>();
+  const sans: number[] = [];
+  primaires.forEach((p, u) => {
+    if (p === undefined) sans.push(u);
+    else {
+      const groupe = parCle.get(p);
+      if (groupe) groupe.push(u);
+      else parCle.set(p, [u]);
+    }
+  });
+  const comparer = (a: number, b: number) => comparerTextes(textes[a]!, textes[b]!, primaires[a], primaires[b]);
+  const avec: number[] = [];
+  for (const p of [...parCle.keys()].sort()) {
+    const groupe = parCle.get(p)!;
+    if (groupe.length > 1) groupe.sort(comparer);
+    for (const u of groupe) avec.push(u);
+  }
+  sans.sort(comparer);
+  const ordre: number[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < avec.length || j < sans.length) {
+    if (j >= sans.length || (i < avec.length && comparer(avec[i]!, sans[j]!) <= 0)) ordre.push(avec[i++]!);
+    else ordre.push(sans[j++]!);
+  }
+  return { ordre, memes: (a, b) => comparer(a, b) === 0 };
+}
+
+/** Distinct numbers or year-month-day texts in ascending order. */
+function ordonnerValeurs(
+  cles: readonly Cle[],
+  numerique: boolean,
+): { ordre: number[]; memes: (a: number, b: number) => boolean } {
+  const position = new Map<Cle, number>();
+  cles.forEach((k, u) => position.set(k, u));
+  const triees: Cle[] = numerique
+    ? Array.from(Float64Array.from(cles as number[]).sort())
+    : [...(cles as string[])].sort();
+  return { ordre: triees.map((k) => position.get(k)!), memes: (a, b) => cles[a] === cles[b] };
 }
 
 /** One column's ascending order of a list: positions in the list, and for each a rank that
@@ -119,13 +152,23 @@ export function ordreCroissant<T>(
 ): OrdreColonne {
   const champ = champParCle(module, colonne);
   const numerique = !!champ && (estColonneMontant(champ) || champ.type === 'entier');
-  const n = liste.length;
-  // Statuses, categories and dates repeat: each distinct key is compared, not each record.
+  const nature = numerique ? 'nombre' : champ?.type === 'date' ? 'brut' : 'texte';
+  return ordreDesCles(
+    liste.map((e) => cleDeTri(champ, numerique, fiche(e)[colonne])),
+    nature,
+  );
+}
+
+/** The ascending order of keys given per record: numbers, texts by code units, or texts by
+ *  French collation. */
+function ordreDesCles(parFiche: readonly Cle[], nature: 'nombre' | 'brut' | 'texte'): OrdreColonne {
+  const n = parFiche.length;
+  // Statuses, categories and dates repeat: each distinct key is ordered once, not each record.
   const distinctes = new Map<Cle, number>();
   const cles: Cle[] = [];
   const indexCle = new Int32Array(n);
   for (let i = 0; i < n; i++) {
-    const k = cleDeTri(champ, numerique, fiche(liste[i]!)[colonne]);
+    const k = parFiche[i]!;
     let u = distinctes.get(k);
     if (u === undefined) {
       u = cles.length;
@@ -134,12 +177,12 @@ export function ordreCroissant<T>(
     }
     indexCle[i] = u;
   }
-  const comparer = comparateur(cles, numerique, champ?.type === 'date');
-  const triees = cles.map((_, u) => u).sort(comparer);
+  const { ordre, memes } =
+    nature === 'texte' ? ordonnerTextes(cles as string[]) : ordonnerValeurs(cles, nature === 'nombre');
   const rangDeCle = new Int32Array(cles.length);
   let rang = 0;
-  triees.forEach((u, i) => {
-    if (i > 0 && comparer(triees[i - 1]!, u) !== 0) rang++;
+  ordre.forEach((u, i) => {
+    if (i > 0 && !memes(ordre[i - 1]!, u)) rang++;
     rangDeCle[u] = rang;
   });
   // Records placed by rank, in list order within a rank: the sort is stable.
@@ -181,17 +224,10 @@ export function trierListe<T>(module: DefinitionModule, liste: readonly T[], tri
   return appliquerOrdre(liste, ordreCroissant(module, liste, tri.colonne, fiche), tri.sens);
 }
 
-/** Newest change first (text comparison of `modifie_le`); sorts the given array in place. */
+/** Newest change first (text comparison of `modifie_le`, ties in list order); sorts the given
+ *  array in place. */
 export function ordonnerParModification(fiches: Fiche[]): Fiche[] {
   const cles = fiches.map((f) => (typeof f.modifie_le === 'string' ? f.modifie_le : String(f.modifie_le ?? '')));
-  const ordre = cles
-    .map((_, i) => i)
-    .sort((a, b) => {
-      const x = cles[a]!;
-      const y = cles[b]!;
-      return x < y ? 1 : x > y ? -1 : 0;
-    });
-  const copie = fiches.slice();
-  ordre.forEach((i, p) => (fiches[p] = copie[i]!));
+  appliquerOrdre(fiches.slice(), ordreDesCles(cles, 'brut'), 'desc').forEach((f, i) => (fiches[i] = f));
   return fiches;
 }
