@@ -20,7 +20,7 @@ const collation = new Intl.Collator('fr');
 // a sort. Most texts of a list are made of characters that each carry one primary weight (ASCII,
 // and accented Latin letters, which weigh as their base letter), and for those the first level of
 // the collation is the order of the sequences of weights. Each such text gets that sequence once,
-// as a string compared with `<`; the collator itself decides between texts whose sequences are
+// as a string ordered by code units; the collator itself decides between texts whose sequences are
 // equal (accents and case) and for every text holding any other character. The weights are read
 // from the collator at first use, so they hold for the engine's own collation data.
 let poids: Uint8Array | undefined;
