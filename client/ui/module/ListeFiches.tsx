@@ -4,70 +4,34 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { champParCle } from '../../model/catalogue';
 import { formaterMontant } from '../../model/nombres';
-import type { DefinitionModule, Fiche } from '../../model/types';
+import type { Fiche } from '../../model/types';
 import { LIGNE_ENTETE } from '../../documents/alignement';
 import { celluleAlignee } from '../documents/celluleAlignee';
-import type { DocumentsModule } from '../documents/useDocumentsModule';
 import {
-  alignementColonne,
-  colonnesCompactes,
-  couleurStatut,
-  estExemple,
-  sommeColonne,
-  texteCellule,
-  titreFiche,
-  type Alignement,
-  type Tri,
-} from './listeModule';
-import { LARGEUR_SELECTION, largeurActions, largeursColonnes, mesureEstimee, type Mesure } from './largeursColonnes';
+  LARGEUR_SELECTION,
+  largeurActions,
+  largeursColonnes,
+  memesLargeurs,
+  type LargeursColonnes,
+} from './largeursColonnes';
+import { classeAlignement, LigneFiche, type Colonne, type ProprietesLignes } from './LigneFiche';
+import { alignementColonne, colonnesCompactes, sommeColonne } from './listeModule';
+import { mesureTexte } from './mesureTexte';
+import type { Tri } from './triListe';
 import './ListeFiches.css';
-
-let contexteMesure: CanvasRenderingContext2D | null | undefined;
-let famille = '';
-let police = '';
-/** Texts measured in the page's own face, so column widths hold in any browser or window. */
-const mesureTexte: Mesure = (texte, taille, gras) => {
-  if (contexteMesure === undefined) {
-    contexteMesure = document.createElement('canvas').getContext('2d');
-    famille = getComputedStyle(document.body).fontFamily || 'sans-serif';
-  }
-  if (!contexteMesure) return mesureEstimee(texte, taille, gras);
-  const voulue = `${gras ? 700 : 400} ${taille}px ${famille}`;
-  if (voulue !== police) contexteMesure.font = police = voulue;
-  return contexteMesure.measureText(texte).width;
-};
 
 export const HAUTEUR_LIGNE_LARGE = 44;
 export const HAUTEUR_LIGNE_TELEPHONE = 48;
 const MARGE_LIGNES = 12;
 
-export interface ProprietesListe {
-  module: DefinitionModule;
+export interface ProprietesListe extends ProprietesLignes {
   fiches: readonly Fiche[];
-  telephone: boolean;
-  devise: string;
   tri: Tri | null;
-  selection: ReadonlySet<string>;
-  peutEcrire: boolean;
   defilementInitial: number;
   onDefilement(position: number): void;
   onTrier(cle: string): void;
-  onBasculer(id: string): void;
   onToutBasculer(): void;
-  onOuvrir(fiche: Fiche): void;
-  onModifier(fiche: Fiche): void;
-  onActions(fiche: Fiche): void;
-  /** Table alignment (wide table only): each cell's alignment and padding, choosing a target. */
-  documents?: DocumentsModule;
 }
-
-interface Colonne {
-  cle: string;
-  entete: string;
-  alignement: Alignement;
-}
-
-const classeAlignement = (a: Alignement) => (a === 'droite' ? 'a-droite' : a === 'centre' ? 'a-centre' : '');
 
 export function ListeFiches(p: ProprietesListe) {
   const cadre = useRef<HTMLDivElement>(null);
@@ -120,23 +84,24 @@ export function ListeFiches(p: ProprietesListe) {
         return { cle, entete: champ?.libelle ?? cle, alignement: alignementColonne(champ) };
       });
 
-  const largeurs = useMemo(
-    () =>
-      p.telephone
-        ? null
-        : largeursColonnes(
-            p.module,
-            colonnes.map((c) => c.cle),
-            p.fiches,
-            p.devise,
-            p.peutEcrire,
-            largeurCadre,
-            mesureTexte,
-          ),
+  // The same widths as before keep the same object: the table is not measured again for them.
+  const precedentes = useRef<LargeursColonnes | null>(null);
+  const largeurs = useMemo(() => {
+    if (p.telephone) return null;
+    const l = largeursColonnes(
+      p.module,
+      colonnes.map((c) => c.cle),
+      p.fiches,
+      p.devise,
+      p.peutEcrire,
+      largeurCadre,
+      mesureTexte,
+    );
+    if (!precedentes.current || !memesLargeurs(precedentes.current, l)) precedentes.current = l;
+    return precedentes.current;
     // The columns follow the module and the layout; listing them would recompute on every render.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [p.telephone, p.module, p.fiches, p.devise, p.peutEcrire, largeurCadre],
-  );
+  }, [p.telephone, p.module, p.fiches, p.devise, p.peutEcrire, largeurCadre]);
   useLayoutEffect(() => {
     const el = cadre.current;
     if (el) setSuite(el.scrollLeft + el.clientWidth < el.scrollWidth - 1);
@@ -156,33 +121,6 @@ export function ListeFiches(p: ProprietesListe) {
   };
 
   const montants = p.telephone ? colonnesCompactes(p.module).filter((c) => c.montant) : [];
-
-  const cellule = (fiche: Fiche, col: Colonne, index: number) => {
-    const champ = champParCle(p.module, col.cle);
-    const valeur = fiche[col.cle];
-    const texte = texteCellule(champ, valeur, p.devise);
-    const exemple = index === 0 && estExemple(fiche);
-    const contenu =
-      champ?.type === 'statut' && texte ? (
-        <span class={`korval-badge ${couleurStatut(valeur)}${p.telephone ? ' petit' : ''}`}>{texte}</span>
-      ) : (
-        texte
-      );
-    const aligne =
-      !p.telephone && p.documents ? celluleAlignee(p.documents, p.module, String(fiche.id ?? ''), col.cle) : null;
-    return (
-      <td
-        class={`${classeAlignement(col.alignement)}${index === 1 ? ' deuxieme' : ''}${aligne?.class ? ` ${aligne.class}` : ''}`}
-        title={champ?.type !== 'statut' ? texte : undefined}
-        style={aligne?.style}
-        onClick={p.telephone ? () => p.onOuvrir(fiche) : aligne?.onClick}
-        onDblClick={aligne?.onDblClick}
-      >
-        {exemple && <span class="korval-badge gris korval-exemple">{p.telephone ? 'EX' : 'EXEMPLE'}</span>}
-        {contenu}
-      </td>
-    );
-  };
 
   return (
     <div
@@ -277,67 +215,9 @@ export function ListeFiches(p: ProprietesListe) {
               <td colSpan={nbColonnes} style={{ height: `${debut * hauteurLigne}px` }} />
             </tr>
           )}
-          {visibles.map((fiche) => {
-            const id = String(fiche.id ?? '');
-            const premiere = fiche[p.module.colonnes[0]!];
-            const nomSelection =
-              premiere !== undefined && premiere !== null && String(premiere) !== '' ? String(premiere) : id;
-            return (
-              <tr key={id} class={p.selection.has(id) ? 'selectionnee' : undefined} data-id={id}>
-                <td class="selection">
-                  <input
-                    type="checkbox"
-                    aria-label={`Sélectionner ${nomSelection}`}
-                    checked={p.selection.has(id)}
-                    onChange={() => p.onBasculer(id)}
-                  />
-                </td>
-                {colonnes.map((c, i) => cellule(fiche, c, i))}
-                <td class="actions">
-                  {p.telephone ? (
-                    <button
-                      type="button"
-                      class="korval-bouton compact korval-points"
-                      aria-label={`Actions pour ${titreFiche(fiche)}`}
-                      onClick={() => p.onActions(fiche)}
-                    >
-                      ⋮
-                    </button>
-                  ) : (
-                    <div class="korval-actions-ligne">
-                      <button type="button" class="korval-bouton compact" onClick={() => p.onOuvrir(fiche)}>
-                        Ouvrir
-                      </button>
-                      {p.peutEcrire && (
-                        <button
-                          type="button"
-                          class="korval-bouton compact korval-crayon"
-                          aria-label="Modifier"
-                          title="Modifier"
-                          onClick={() => p.onModifier(fiche)}
-                        >
-                          <svg
-                            viewBox="0 0 24 24"
-                            width="16"
-                            height="16"
-                            aria-hidden="true"
-                            fill="none"
-                            stroke="currentColor"
-                            stroke-width="2"
-                            stroke-linecap="round"
-                            stroke-linejoin="round"
-                          >
-                            <path d="M12 20h9" />
-                            <path d="M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z" />
-                          </svg>
-                        </button>
-                      )}
-                    </div>
-                  )}
-                </td>
-              </tr>
-            );
-          })}
+          {visibles.map((fiche) => (
+            <LigneFiche key={String(fiche.id ?? '')} fiche={fiche} colonnes={colonnes} liste={p} />
+          ))}
           {fin < n && (
             <tr class="korval-espaceur" aria-hidden="true">
               <td colSpan={nbColonnes} style={{ height: `${(n - fin) * hauteurLigne}px` }} />

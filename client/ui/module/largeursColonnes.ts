@@ -87,3 +87,6 @@ export function largeursColonnes(
   const largeurs = naturelles.map((l, i) => Math.floor(l - (l - planchers[i]!) * part));
   return { largeurs, total: Math.max(disponible, fixe + largeurs.reduce((a, b) => a + b, 0)) };
 }
+
+export const memesLargeurs = (a: LargeursColonnes, b: LargeursColonnes) =>
+  a.total === b.total && a.largeurs.length === b.largeurs.length && a.largeurs.every((l, i) => l === b.largeurs[i]);

@@ -5,17 +5,13 @@ import {
   calculerIndicateurs,
   colonnesCompactes,
   couleurStatut,
-  filtrerEntrees,
-  filtrerFiches,
   libelleCourtColonne,
-  normaliserRecherche,
-  ordonnerParModification,
-  preparerEntrees,
   sommeColonne,
   texteCompteur,
   titreFiche,
-  trierListe,
 } from './listeModule';
+import { filtrerEntrees, filtrerFiches, normaliserRecherche, preparerEntrees } from './rechercheListe';
+import { ordonnerParModification, trierListe } from './triListe';
 
 const pharmacie = moduleParId('module4');
 const caisse = moduleParId('module5');

@@ -1,7 +1,7 @@
 // Per-module list state kept for the life of the page (never persisted): search, status
 // filter, sort and scroll position come back when the module is opened again.
 import { moduleParId } from '../../model/catalogue';
-import type { Tri } from './listeModule';
+import type { Tri } from './triListe';
 
 export interface MemoireListe {
   recherche: string;

@@ -5,18 +5,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import type { DepotFiches, VueTable } from '../../store';
-import {
-  calculerIndicateurs,
-  champStatut,
-  filtrerFiches,
-  ordonnerParModification,
-  preparerEntrees,
-  preparerTextesEnArrierePlan,
-  titreFiche,
-  trierListe,
-  type EntreeListe,
-  type Tri,
-} from './listeModule';
+import { champStatut, titreFiche } from './listeModule';
+import { filtrerFiches, preparerEntrees, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
+import { appliquerOrdre, ordonnerParModification, ordreCroissant, type Tri } from './triListe';
+import { useIndicateurs } from './useIndicateurs';
 import { ecrireMemoire, lireMemoire } from './memoireListe';
 
 export interface ListeModule {
@@ -44,12 +36,6 @@ export interface ListeModule {
   basculer(id: string): void;
   toutBasculer(): void;
   deselectionner(ids: readonly string[]): void;
-}
-
-interface IndicateursConnus {
-  module: DefinitionModule;
-  devise: string;
-  valeur: { libelle: string; valeur: string }[];
 }
 
 const entreesDe = (vue: VueTable) =>
@@ -99,31 +85,22 @@ export function useListeModule(
     return depot.abonner?.(() => void charger());
   }, [depot, charger]);
 
-  // Search texts are prepared in idle time after opening; the sort runs on the whole list and
-  // the filter keeps its order.
+  // Search texts are prepared in idle time after opening. Each column's order is prepared once
+  // per version of the table, both directions read from it; the filter keeps the order.
   const entrees = useMemo(() => (vue ? entreesDe(vue) : []), [vue]);
   useEffect(() => preparerTextesEnArrierePlan(entrees), [entrees]);
-  const triees = useMemo(
-    () =>
-      vue && tri
-        ? vue.deriver(`tri:${tri.colonne}|${tri.sens}`, () => trierListe(module, entrees, tri, (e) => e.fiche))
-        : entrees,
-    [vue, entrees, module, tri],
-  );
-  // A keystroke filters the earlier result it extends; erasing finds the earlier result, and
-  // its indicators, as they were.
-  const filtrees = useMemo(
-    () => filtrerFiches(triees, statut ? filtre : 'TOUS', recherche),
-    [triees, statut, filtre, recherche],
-  );
-  const indicateursConnus = useRef(new WeakMap<readonly Fiche[], IndicateursConnus>());
-  const indicateurs = useMemo(() => {
-    const connus = indicateursConnus.current.get(filtrees);
-    if (connus && connus.module === module && connus.devise === devise) return connus.valeur;
-    const valeur = calculerIndicateurs(module, filtrees, devise);
-    indicateursConnus.current.set(filtrees, { module, devise, valeur });
-    return valeur;
-  }, [module, filtrees, devise]);
+  const triees = useMemo(() => {
+    if (!vue || !tri) return entrees;
+    const { colonne, sens } = tri;
+    return vue.deriver(`tri:${colonne}|${sens}`, () => {
+      const ordre = vue.deriver(`ordre:${colonne}`, () => ordreCroissant(module, entrees, colonne, (e) => e.fiche));
+      return appliquerOrdre(entrees, ordre, sens);
+    });
+  }, [vue, entrees, module, tri]);
+  // A keystroke filters the earlier result it extends; erasing finds the earlier result as it was.
+  const filtreEffectif = statut ? filtre : 'TOUS';
+  const filtrees = useMemo(() => filtrerFiches(triees, filtreEffectif, recherche), [triees, filtreEffectif, recherche]);
+  const indicateurs = useIndicateurs(module, vue, filtrees, filtreEffectif, recherche, devise);
 
   const changerRecherche = (r: string) => {
     setRecherche(r);
