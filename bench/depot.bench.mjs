@@ -1,56 +1,102 @@
 // Benchmark of the store's save (enregistrerFiche) against PouchDB's put, same records, same
 // headless Chromium, at 1× and 4× CPU throttling, and with 2 000 deletion markers stored
-// against none. Rounds alternate between the contenders; each figure is the median of the
-// rounds. Prints figures and ratios; asserts nothing. `npm run bench:depot`
+// against none. Each round times the contenders one after the other; every round's ratio is
+// printed against its goal, then their median and spread, with the machine's load. Asserts
+// nothing. `npm run bench:depot`
 // Options: --n 1000 (saves per round), --tours 3, --profil (writes a CPU profile of one
-// round of store saves at 4× to test-results/profil-depot.cpuprofile).
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { resolve } from 'node:path';
-import { demarrerBanc, mediane, ralentir } from './commun.mjs';
+// round of store saves at 4× to test-results/profil-depot.cpuprofile), --avant DIR (another
+// checkout of the project, e.g. a `git worktree` of the previous commit: its store is timed
+// in the same rounds, against the same PouchDB figure).
+import { existsSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { build } from 'vite';
+import { loadavg } from 'node:os';
+import { demarrerBanc, mediane, servirDossier, ralentir } from './commun.mjs';
 
 const option = (nom, defaut) => {
   const i = process.argv.indexOf(`--${nom}`);
-  return i > 0 ? Number(process.argv[i + 1]) : defaut;
+  return i > 0 ? process.argv[i + 1] : defaut;
 };
-const N = option('n', 1000);
-const TOURS = option('tours', 3);
+const N = Number(option('n', 1000));
+const TOURS = Number(option('tours', 3));
+const AVANT = option('avant', null);
 
+/** The 1, 5 and 15 minute load averages: figures taken on a busy machine read differently. */
+const chargeMachine = () =>
+  loadavg()
+    .map((c) => c.toFixed(1))
+    .join(' / ');
+const ecart = (l) => `${Math.min(...l).toFixed(2)}–${Math.max(...l).toFixed(2)}`;
+
+const chargeDebut = chargeMachine();
 const banc = await demarrerBanc();
+let serveurAvant = null;
+if (AVANT) {
+  const dossier = resolve(AVANT);
+  if (!existsSync(join(dossier, 'node_modules'))) symlinkSync(resolve('node_modules'), join(dossier, 'node_modules'));
+  await build({ configFile: join(dossier, 'bench/vite.config.ts'), logLevel: 'error' });
+  serveurAvant = await servirDossier(join(dossier, 'bench/dist'));
+}
 const parSeconde = (ms) => (N * 1000) / ms;
+
+async function ouvrir(url, facteur) {
+  const page = await banc.navigateur.newPage();
+  page.on('pageerror', (e) => console.error(e));
+  await page.goto(`${url}depot.html`);
+  await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
+  return { page, cdp: await ralentir(page, facteur) };
+}
+
+const chiffres = (l) => `médiane ${mediane(l).toFixed(2)}, écart ${ecart(l)}`;
+const atteint = (l, seuil) => (l.every((r) => r >= seuil) ? 'atteint à chaque tour' : 'NON atteint');
+
 try {
-  const lignes = [];
   for (const facteur of [1, 4]) {
-    const page = await banc.navigateur.newPage();
-    page.on('pageerror', (e) => console.error(e));
-    await page.goto(`${banc.url}depot.html`);
-    await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
-    const cdp = await ralentir(page, facteur);
-    const mesures = { sans: [], avec: [], pouch: [] };
+    const apres = await ouvrir(banc.url, facteur);
+    const avant = serveurAvant ? await ouvrir(serveurAvant.url, facteur) : null;
+    const m = { sans: [], avec: [], pouch: [], avant: [] };
     for (let t = 0; t < TOURS; t++) {
-      mesures.sans.push(await page.evaluate((n) => window.korvalDepot.magasin(n, 0), N));
-      mesures.pouch.push(await page.evaluate((n) => window.korvalDepot.pouch(n), N));
-      mesures.avec.push(await page.evaluate((n) => window.korvalDepot.magasin(n, 2000), N));
+      m.sans.push(parSeconde(await apres.page.evaluate((n) => window.korvalDepot.magasin(n, 0), N)));
+      m.pouch.push(parSeconde(await apres.page.evaluate((n) => window.korvalDepot.pouch(n), N)));
+      if (avant) m.avant.push(parSeconde(await avant.page.evaluate((n) => window.korvalDepot.magasin(n, 0), N)));
+      m.avec.push(parSeconde(await apres.page.evaluate((n) => window.korvalDepot.magasin(n, 2000), N)));
     }
     if (facteur === 4 && process.argv.includes('--profil')) {
-      await cdp.send('Profiler.enable');
-      await cdp.send('Profiler.start');
-      await page.evaluate((n) => window.korvalDepot.magasin(n, 2000), N);
-      const { profile } = await cdp.send('Profiler.stop');
+      await apres.cdp.send('Profiler.enable');
+      await apres.cdp.send('Profiler.start');
+      await apres.page.evaluate((n) => window.korvalDepot.magasin(n, 2000), N);
+      const { profile } = await apres.cdp.send('Profiler.stop');
       mkdirSync(resolve('test-results'), { recursive: true });
       writeFileSync(resolve('test-results/profil-depot.cpuprofile'), JSON.stringify(profile));
     }
-    await page.close();
-    const sans = parSeconde(mediane(mesures.sans));
-    const avec = parSeconde(mediane(mesures.avec));
-    const pouch = parSeconde(mediane(mesures.pouch));
-    lignes.push(
-      `CPU ${facteur}× : enregistrerFiche ${sans.toFixed(0)}/s, PouchDB put ${pouch.toFixed(0)}/s → ` +
-        `rapport ${(sans / pouch).toFixed(2)} (objectif ≥ 1,0) ; avec 2 000 marqueurs ${avec.toFixed(0)}/s → ` +
-        `rapport ${(avec / sans).toFixed(2)} (objectif ≥ 0,9)`,
+    await apres.page.close();
+    await avant?.page.close();
+    const rapports = m.sans.map((s, i) => s / m.pouch[i]);
+    const marqueurs = m.avec.map((a, i) => a / m.sans[i]);
+    const parTour = (l) => l.map((r) => r.toFixed(2)).join(' ');
+    console.log(
+      `CPU ${facteur}× : enregistrerFiche ${mediane(m.sans).toFixed(0)}/s, PouchDB put ${mediane(m.pouch).toFixed(0)}/s (médianes)`,
     );
-    console.log(lignes.at(-1));
+    console.log(
+      `  enregistrerFiche ÷ PouchDB put, par tour : ${parTour(rapports)} → ${chiffres(rapports)} ; ` +
+        `objectif ≥ 1,0 à chaque tour : ${atteint(rapports, 1)}`,
+    );
+    if (avant) {
+      const rapportsAvant = m.avant.map((s, i) => s / m.pouch[i]);
+      console.log(
+        `  avant (${AVANT}) ${mediane(m.avant).toFixed(0)}/s ÷ PouchDB put, par tour : ${parTour(rapportsAvant)} → ` +
+          `${chiffres(rapportsAvant)} ; objectif ≥ 1,0 à chaque tour : ${atteint(rapportsAvant, 1)}`,
+      );
+    }
+    console.log(
+      `  avec 2 000 marqueurs ÷ sans, par tour : ${parTour(marqueurs)} → ${chiffres(marqueurs)} ; ` +
+        `objectif ≥ 0,9 à chaque tour : ${atteint(marqueurs, 0.9)}`,
+    );
   }
-  console.log(`(${N} enregistrements par tour, médiane de ${TOURS} tours alternés)`);
+  console.log(
+    `(${N} enregistrements par tour, ${TOURS} tours ; charge de la machine ${chargeDebut} → ${chargeMachine()})`,
+  );
 } finally {
   await banc.fermer();
+  serveurAvant?.fermer();
 }

@@ -8,10 +8,11 @@ import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { ouvrirBase } from './base';
 import { remplacerDansCopie, retirerDeCopie, suivreEcriture } from './copiesTables';
-import { ajouterApres, ajouterDansTransaction, lireDerniereEntree } from './journal';
+import { ajouterDansTransaction, entreeApres, lireDerniereEntree } from './journal';
 import { fusionnerListeTombstones, retirerTombstone } from './tombstones';
 import {
   dansTransaction,
+  ecrireEtTerminer,
   ecrireListeTombstones,
   enTexte,
   exigerTableModule,
@@ -71,23 +72,20 @@ export async function enregistrerFiche(
       est_exemple: 'est_exemple' in valeurs ? valeurs.est_exemple : (stocke?.est_exemple ?? false),
       est_formation: formation,
     };
-    await magasin.put(fiche);
-
-    if (!formation) {
-      // The list is read (2 000 objects at most) only when the index names this record.
-      if (aUnMarqueur) {
-        const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
-        if (reste) await ecrireListeTombstones(tx, reste);
-      }
-      await ajouterApres(
-        tx.objectStore('journal'),
-        derniere,
-        utilisateur,
-        stocke ? 'MODIFICATION' : 'CREATION',
-        `${table}:${id}`,
-        `version=${version}`,
-      );
+    // The list is read (2 000 objects at most) only when the index names this record.
+    if (!formation && aUnMarqueur) {
+      const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
+      if (reste) await ecrireListeTombstones(tx, reste);
     }
+    // The last writes go with the commit, none waiting for the other's answer: the requests
+    // of a transaction run in the order they are made, and a refused one aborts all of them.
+    const ecritures: Promise<unknown>[] = [magasin.put(fiche)];
+    if (!formation) {
+      const action = stocke ? 'MODIFICATION' : 'CREATION';
+      const entree = entreeApres(derniere, utilisateur, action, `${table}:${id}`, `version=${version}`);
+      ecritures.push(tx.objectStore('journal').add(entree));
+    }
+    await ecrireEtTerminer(tx, ecritures);
     return fiche;
   });
   return suivreEcriture(table, enregistrement, remplacerDansCopie);

@@ -60,7 +60,9 @@ export async function ajouterDansTransaction(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  return ajouterApres(magasin, await lireDerniereEntree(magasin), utilisateur, action, cible, details);
+  const entree = entreeApres(await lireDerniereEntree(magasin), utilisateur, action, cible, details);
+  await magasin.add(entree);
+  return entree;
 }
 
 /** The last entry in journal order, read through the transaction that will append after it. */
@@ -69,21 +71,20 @@ export async function lireDerniereEntree(magasin: MagasinJournal): Promise<Entre
   return curseur?.value as EntreeJournal | undefined;
 }
 
-/** The second half of ajouterDansTransaction, for a caller that read the last entry itself,
- *  in the same transaction, along with its own reads. */
-export async function ajouterApres(
-  magasin: MagasinJournal,
+/** The entry that follows `derniere`, built without touching the database: a caller that
+ *  read the last entry in its own transaction adds it there. */
+export function entreeApres(
   derniere: EntreeJournal | undefined,
   utilisateur: string,
   action: string,
   cible: string,
   details: string,
-): Promise<EntreeJournal> {
+): EntreeJournal {
   const precedent = derniere ? String(derniere.hash_courant) : GENESE;
   let horodatage = instantIso(maintenant());
   if (derniere && String(derniere.horodatage) > horodatage) horodatage = String(derniere.horodatage);
   const seq = derniere && Number.isFinite(derniere.seq) ? derniere.seq! + 1 : 1;
-  const entree: EntreeJournal = {
+  return {
     id: uuid(),
     horodatage,
     utilisateur: String(utilisateur),
@@ -94,8 +95,6 @@ export async function ajouterApres(
     hash_courant: empreinteEntree(precedent, horodatage, utilisateur, action, cible, details),
     seq,
   };
-  await magasin.add(entree);
-  return entree;
 }
 
 /** Appends an entry in a transaction of its own, atomic with respect to other appends. */

@@ -33,6 +33,9 @@ export async function dansTransaction<T>(tables: string[], travail: (tx: Transac
   tx.done.catch(() => {}); // observed below; avoids an unhandled rejection while travail runs
   try {
     const resultat = await travail(tx);
+    // Said at once, the backend commits as soon as the last request is done, without waiting
+    // for the page to hear back from it first.
+    terminerRequetes(tx);
     await tx.done;
     return resultat;
   } catch (erreur) {
@@ -43,6 +46,24 @@ export async function dansTransaction<T>(tables: string[], travail: (tx: Transac
     }
     throw erreur;
   }
+}
+
+function terminerRequetes(tx: Transaction): void {
+  try {
+    tx.commit();
+  } catch {
+    /* already committing */
+  }
+}
+
+/**
+ * For a `travail` whose last requests are writes: they are sent together with the commit
+ * instead of one after the other's answer. Resolves once they have all succeeded; the first
+ * refused one rejects with its own error, and aborts the transaction as an awaited one would.
+ */
+export async function ecrireEtTerminer(tx: Transaction, ecritures: readonly Promise<unknown>[]): Promise<void> {
+  terminerRequetes(tx);
+  await Promise.all(ecritures);
 }
 
 export async function lireListeTombstones(tx: Transaction): Promise<Tombstone[]> {
