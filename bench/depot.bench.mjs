@@ -1,13 +1,13 @@
 // Benchmark of the store's save (enregistrerFiche) against PouchDB's put, same records, same
 // headless Chromium, at 1× and 4× CPU throttling, and with 2 000 deletion markers stored
-// against none. Each round times the contenders one after the other; every round's ratio is
-// printed against its goal, then their median and spread, with the machine's load. Asserts
-// nothing. `npm run bench:depot`
+// against none. Within a round the contenders take turns, 50 saves at a time; each round's
+// ratio is printed against its goal, then their median and spread, with the machine's load.
+// Asserts nothing. `npm run bench:depot`
 // Options: --n 1000 (saves per round), --tours 3, --profil (writes a CPU profile of one
 // round of store saves at 4× to test-results/profil-depot.cpuprofile), --avant DIR (another
-// checkout of the project, e.g. a `git worktree` of the previous commit: its store is timed
-// in the same rounds, against the same PouchDB figure).
-import { existsSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+// checkout of the project, e.g. `git archive` of the previous commit: its store is timed in
+// the same rounds, against the same PouchDB figure; this harness page is copied into it).
+import { copyFileSync, existsSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
 import { loadavg } from 'node:os';
@@ -20,6 +20,8 @@ const option = (nom, defaut) => {
 const N = Number(option('n', 1000));
 const TOURS = Number(option('tours', 3));
 const AVANT = option('avant', null);
+// Saves per slice: the contenders take turns slice by slice within a round.
+const TRANCHE = 50;
 
 /** The 1, 5 and 15 minute load averages: figures taken on a busy machine read differently. */
 const chargeMachine = () =>
@@ -34,6 +36,7 @@ let serveurAvant = null;
 if (AVANT) {
   const dossier = resolve(AVANT);
   if (!existsSync(join(dossier, 'node_modules'))) symlinkSync(resolve('node_modules'), join(dossier, 'node_modules'));
+  copyFileSync(resolve('bench/harnais/depot.ts'), join(dossier, 'bench/harnais/depot.ts'));
   await build({ configFile: join(dossier, 'bench/vite.config.ts'), logLevel: 'error' });
   serveurAvant = await servirDossier(join(dossier, 'bench/dist'));
 }
@@ -56,15 +59,32 @@ try {
     const avant = serveurAvant ? await ouvrir(serveurAvant.url, facteur) : null;
     const m = { sans: [], avec: [], pouch: [], avant: [] };
     for (let t = 0; t < TOURS; t++) {
-      m.sans.push(parSeconde(await apres.page.evaluate((n) => window.korvalDepot.magasin(n, 0), N)));
-      m.pouch.push(parSeconde(await apres.page.evaluate((n) => window.korvalDepot.pouch(n), N)));
-      if (avant) m.avant.push(parSeconde(await avant.page.evaluate((n) => window.korvalDepot.magasin(n, 0), N)));
-      m.avec.push(parSeconde(await apres.page.evaluate((n) => window.korvalDepot.magasin(n, 2000), N)));
+      const temps = { sans: 0, pouch: 0, avant: 0 };
+      const contendants = [
+        ['sans', apres.page, 'magasin'],
+        ['pouch', apres.page, 'pouch'],
+        ...(avant ? [['avant', avant.page, 'magasin']] : []),
+      ];
+      await apres.page.evaluate((n) => window.korvalDepot.preparerMagasin(n, 0), N);
+      await apres.page.evaluate((n) => window.korvalDepot.preparerPouch(n), N);
+      await avant?.page.evaluate((n) => window.korvalDepot.preparerMagasin(n, 0), N);
+      for (let debut = 0; debut < N; debut += TRANCHE)
+        for (const [cle, page, nom] of contendants)
+          temps[cle] += await page.evaluate(
+            ([f, d, n]) => window.korvalDepot[f](d, n),
+            [nom, debut, Math.min(N, debut + TRANCHE)],
+          );
+      m.sans.push(parSeconde(temps.sans));
+      m.pouch.push(parSeconde(temps.pouch));
+      if (avant) m.avant.push(parSeconde(temps.avant));
+      await apres.page.evaluate((n) => window.korvalDepot.preparerMagasin(n, 2000), N);
+      m.avec.push(parSeconde(await apres.page.evaluate((n) => window.korvalDepot.magasin(0, n), N)));
     }
     if (facteur === 4 && process.argv.includes('--profil')) {
       await apres.cdp.send('Profiler.enable');
       await apres.cdp.send('Profiler.start');
-      await apres.page.evaluate((n) => window.korvalDepot.magasin(n, 2000), N);
+      await apres.page.evaluate((n) => window.korvalDepot.preparerMagasin(n, 2000), N);
+      await apres.page.evaluate((n) => window.korvalDepot.magasin(0, n), N);
       const { profile } = await apres.cdp.send('Profiler.stop');
       mkdirSync(resolve('test-results'), { recursive: true });
       writeFileSync(resolve('test-results/profil-depot.cpuprofile'), JSON.stringify(profile));
