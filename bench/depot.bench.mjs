@@ -47,7 +47,15 @@ async function ouvrir(url, facteur) {
   page.on('pageerror', (e) => console.error(e));
   await page.goto(`${url}depot.html`);
   await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
-  return { page, cdp: await ralentir(page, facteur) };
+  const cdp = await ralentir(page, facteur);
+  // One untimed slice of each: the first round would otherwise pay for compiling the code.
+  await page.evaluate(async (n) => {
+    await window.korvalDepot.preparerMagasin(n, 0);
+    await window.korvalDepot.magasin(0, n);
+    await window.korvalDepot.preparerPouch(n);
+    await window.korvalDepot.pouch(0, n);
+  }, TRANCHE);
+  return { page, cdp };
 }
 
 const chiffres = (l) => `médiane ${mediane(l).toFixed(2)}, écart ${ecart(l)}`;

@@ -2,6 +2,7 @@
 // training flags) and its writes. Save and delete run in ONE read-write transaction over the
 // module table, the journal and meta, awaiting nothing but IndexedDB requests inside it: the
 // record, the tombstone list and the journal entry commit or roll back together.
+import { unwrap } from 'idb';
 import type { Fiche } from '../model/types';
 import { instantIso } from '../model/dates';
 import { uuid } from '../platform/crypto';
@@ -18,6 +19,7 @@ import {
   exigerTableModule,
   lireListeTombstones,
   aUnTombstone,
+  resultatRequete,
 } from './transaction';
 import type { Tombstone } from './types';
 
@@ -44,11 +46,12 @@ export async function enregistrerFiche(
     const maintenantIso = instantIso(maintenant());
     const id = enTexte(valeurs.id) || uuid();
     const op = enTexte(valeurs.op_uuid) || uuid();
-    const magasin = tx.objectStore(table);
+    const natif = unwrap(tx);
+    const magasin = natif.objectStore(table);
     // The three reads leave together: each await is a round trip to the database, and none
     // of them depends on another. Requests of a transaction run in the order they are made.
     const [lue, aUnMarqueur, derniere] = await Promise.all([
-      magasin.get(id),
+      resultatRequete(magasin.get(id)),
       formation ? false : aUnTombstone(tx, table, id),
       formation ? undefined : lireDerniereEntree(tx.objectStore('journal')),
     ]);
@@ -79,11 +82,11 @@ export async function enregistrerFiche(
     }
     // The last writes go with the commit, none waiting for the other's answer: the requests
     // of a transaction run in the order they are made, and a refused one aborts all of them.
-    const ecritures: Promise<unknown>[] = [magasin.put(fiche)];
+    const ecritures: Promise<unknown>[] = [resultatRequete(magasin.put(fiche))];
     if (!formation) {
       const action = stocke ? 'MODIFICATION' : 'CREATION';
       const entree = entreeApres(derniere, utilisateur, action, `${table}:${id}`, `version=${version}`);
-      ecritures.push(tx.objectStore('journal').add(entree));
+      ecritures.push(resultatRequete(natif.objectStore('journal').add(entree)));
     }
     await ecrireEtTerminer(tx, ecritures);
     return fiche;

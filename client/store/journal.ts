@@ -3,11 +3,12 @@
 // fields), and a new entry's horodatage never goes below the last one's, so that reading by
 // [horodatage, seq] always gives append order. Appends compute the digest synchronously so
 // they can run inside any IndexedDB transaction without committing it early.
-import type { IDBPObjectStore } from 'idb';
+import { unwrap, type IDBPObjectStore } from 'idb';
 import { instantIso } from '../model/dates';
 import { sha256Hex, uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { INDEX_ORDRE_JOURNAL, ouvrirBase } from './base';
+import { resultatRequete } from './transaction';
 import type { EntreeJournal, VerificationJournal } from './types';
 
 export const GENESE = '0'.repeat(64);
@@ -67,7 +68,7 @@ export async function ajouterDansTransaction(
 
 /** The last entry in journal order, read through the transaction that will append after it. */
 export async function lireDerniereEntree(magasin: MagasinJournal): Promise<EntreeJournal | undefined> {
-  const curseur = await magasin.index(INDEX_ORDRE_JOURNAL).openCursor(null, 'prev');
+  const curseur = await resultatRequete(unwrap(magasin).index(INDEX_ORDRE_JOURNAL).openCursor(null, 'prev'));
   return curseur?.value as EntreeJournal | undefined;
 }
 

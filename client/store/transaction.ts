@@ -1,7 +1,7 @@
 // What every writer of module tables shares: the module-table check and one read-write
 // transaction that commits or rolls back as a whole, with the tombstone list read and written
 // inside it.
-import type { IDBPDatabase, IDBPTransaction } from 'idb';
+import { unwrap, type IDBPDatabase, type IDBPTransaction } from 'idb';
 import { estTableFiches } from '../model/catalogue';
 import { ouvrirBase } from './base';
 import {
@@ -46,6 +46,18 @@ export async function dansTransaction<T>(tables: string[], travail: (tx: Transac
     }
     throw erreur;
   }
+}
+
+/**
+ * A request's result, without idb's wrapping, for the requests every save makes: idb's proxy
+ * around each result and its two listeners per request were a quarter of a save's script
+ * time at 4× CPU throttling. A refused request rejects with its own error.
+ */
+export function resultatRequete<T>(requete: IDBRequest<T>): Promise<T> {
+  return new Promise((ok, ko) => {
+    requete.onsuccess = () => ok(requete.result);
+    requete.onerror = () => ko(requete.error);
+  });
 }
 
 function terminerRequetes(tx: Transaction): void {
@@ -93,11 +105,12 @@ let indexConnu: { base: unknown; version: number; texte: string } | null = null;
  * list.
  */
 export async function aUnTombstone(tx: Transaction, table: string, id: string): Promise<boolean> {
-  const meta = tx.objectStore('meta');
-  const version = ((await meta.get(CLE_VERSION_TOMBSTONES)) as { valeur?: unknown } | undefined)?.valeur;
+  const meta = unwrap(tx).objectStore('meta');
+  const version = ((await resultatRequete(meta.get(CLE_VERSION_TOMBSTONES))) as { valeur?: unknown } | undefined)
+    ?.valeur;
   if (typeof version === 'number') {
     if (indexConnu?.base !== tx.db || indexConnu.version !== version) {
-      const index = (await meta.get(CLE_INDEX_TOMBSTONES)) as { valeur?: unknown } | undefined;
+      const index = (await resultatRequete(meta.get(CLE_INDEX_TOMBSTONES))) as { valeur?: unknown } | undefined;
       indexConnu = { base: tx.db, version, texte: typeof index?.valeur === 'string' ? index.valeur : '' };
     }
     return indexNomme(indexConnu.texte, table, id);
