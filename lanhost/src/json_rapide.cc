@@ -16,8 +16,7 @@ namespace {
 
 #if KORVAL_SIMDJSON
 // nlohmann's own choice of number types: a non-negative integer is unsigned, a negative one
-// signed, anything else a double ("-0" reads as an unsigned 0 here, a signed one there: the
-// same value, written the same). Members repeated in an object: the last one stays, as there.
+// signed, anything else a double. Members repeated in an object: the last one stays, as there.
 bool construire(simdjson::dom::element e, Json &sortie) {
   using simdjson::dom::element_type;
   // Each value is read into a local first, so that nothing refers to a temporary result. The
@@ -80,7 +79,19 @@ bool construire(simdjson::dom::element e, Json &sortie) {
   return true;
 }
 
+// simdjson reads "-0" as the integer 0 and cannot say it was negative; nlohmann keeps it
+// signed. Rare enough to leave such a text to nlohmann ("-0" before a digit, a point or an
+// exponent is something else: a date, a decimal).
+bool contientMoinsZero(std::string_view texte) {
+  for (auto i = texte.find("-0"); i != std::string_view::npos; i = texte.find("-0", i + 2)) {
+    const char suivant = i + 2 < texte.size() ? texte[i + 2] : ' ';
+    if ((suivant < '0' || suivant > '9') && suivant != '.' && suivant != 'e' && suivant != 'E') return true;
+  }
+  return false;
+}
+
 std::optional<Json> parSimdjson(std::string_view texte) {
+  if (contientMoinsZero(texte)) return std::nullopt;
   // A parser per call: its buffers are sized for the text and go with it.
   simdjson::dom::parser parseur;
   simdjson::dom::element racine;

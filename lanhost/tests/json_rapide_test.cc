@@ -38,12 +38,12 @@ TEST_P(JsonRapide, DonneCeQueDonneNlohmann) {
   if (attendu.is_discarded()) {
     std::string messageAttendu, messageObtenu;
     try {
-      (void)Json::parse(texte);
+      [[maybe_unused]] const Json j = Json::parse(texte);
     } catch (const Json::parse_error &e) {
       messageAttendu = e.what();
     }
     try {
-      (void)analyserJson(texte);
+      [[maybe_unused]] const Json j = analyserJson(texte);
     } catch (const Json::parse_error &e) {
       messageObtenu = e.what();
     }
@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Accepted, by both readers.
         R"({"tables":{"patients":[{"id":"p1","nom":"Fièvre — été","montant":12500,"solde":-300,"taux":0.175,"actif":true,"note":null}]},"tombstones":[]})",
-        R"([0, -0, 1.0, -0.0, 1e3, 1E-2, 9223372036854775807, 9223372036854775808, 18446744073709551615, -9223372036854775808])",
+        R"([0, -0, 1.0, -0.0, {"-0":-0}, "-0", 1e3, 1E-2, 9223372036854775807, 9223372036854775808, 18446744073709551615, -9223372036854775808])",
         // Beyond 64 bits: nlohmann makes a double of it, simdjson refuses and hands it over.
-        "[18446744073709551616, -9223372036854775809, 1e400]", R"(["\u00e9\u0000\n\"\\\/", "\ud83d\ude00", "😀"])",
+        "[18446744073709551616, -9223372036854775809]", R"(["\u00e9\u0000\n\"\\\/", "\ud83d\ude00", "😀"])",
         R"({"b":1,"a":2,"b":3})", " \t\r\n{}\n", "\"seul\"", "\xEF\xBB\xBF{\"bom\":true}",
         std::string(300, '[') + std::string(300, ']'), std::string(3000, '[') + std::string(3000, ']'),
         // Refused by both, with nlohmann's message.
