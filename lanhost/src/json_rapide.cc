@@ -80,10 +80,14 @@ bool construire(simdjson::dom::element e, Json &sortie) {
 }
 
 // simdjson reads "-0" as the integer 0 and cannot say it was negative; nlohmann keeps it
-// signed. Rare enough to leave such a text to nlohmann ("-0" before a digit, a point or an
-// exponent is something else: a date, a decimal).
+// signed. Rare enough to leave such a text to nlohmann. A number starts after "[", ",", ":"
+// or a blank, and "-0" before a digit, a point or an exponent is another number: anything
+// else ("Patient 0-0", a date) is text, and keeps the fast path.
 bool contientMoinsZero(std::string_view texte) {
   for (auto i = texte.find("-0"); i != std::string_view::npos; i = texte.find("-0", i + 2)) {
+    const char avant = i > 0 ? texte[i - 1] : ' ';
+    if (avant != '[' && avant != ',' && avant != ':' && avant != ' ' && avant != '\t' && avant != '\n' && avant != '\r')
+      continue;
     const char suivant = i + 2 < texte.size() ? texte[i + 2] : ' ';
     if ((suivant < '0' || suivant > '9') && suivant != '.' && suivant != 'e' && suivant != 'E') return true;
   }

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Accepted, by both readers.
         R"({"tables":{"patients":[{"id":"p1","nom":"Fièvre — été","montant":12500,"solde":-300,"taux":0.175,"actif":true,"note":null}]},"tombstones":[]})",
-        R"([0, -0, 1.0, -0.0, {"-0":-0}, "-0", 1e3, 1E-2, 9223372036854775807, 9223372036854775808, 18446744073709551615, -9223372036854775808])",
+        R"([0, -0, 1.0, -0.0, {"-0":-0}, "-0", "Patient 0-0", [ -0 ], 1e3, 1E-2, 9223372036854775807, 9223372036854775808, 18446744073709551615, -9223372036854775808])",
         // Beyond 64 bits: nlohmann makes a double of it, simdjson refuses and hands it over.
         "[18446744073709551616, -9223372036854775809]", R"(["\u00e9\u0000\n\"\\\/", "\ud83d\ude00", "😀"])",
         R"({"b":1,"a":2,"b":3})", " \t\r\n{}\n", "\"seul\"", "\xEF\xBB\xBF{\"bom\":true}",
