@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PAQUETS=(build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev nlohmann-json3-dev zlib1g-dev unicode-data libwebkit2gtk-4.1-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libsimdjson-dev zlib1g-dev unicode-data libwebkit2gtk-4.1-dev
   clang libclang-rt-14-dev clang-format ccache chromium xvfb xauth x11-utils imagemagick poppler-utils libreoffice-calc-nogui zbar-tools librsvg2-bin webkit2gtk-driver)
 command -v node >/dev/null 2>&1 || PAQUETS+=(nodejs npm)
 

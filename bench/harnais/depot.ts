@@ -33,10 +33,16 @@ function fiches(n: number): Fiche[] {
   });
 }
 
+// What a round prepares before its clock starts, then times a slice at a time: slices of the
+// contenders alternate, so that a load peak of the shared machine falls on both.
+let aEnregistrer: Fiche[] = [];
+let aMettre: (Fiche & { _id: string })[] = [];
+let pouch: PouchDB | null = null;
+
 const banc = {
-  /** n saves through the store, one after the other, on a fresh database holding `marqueurs`
-   *  deletion markers of other records; returns the elapsed ms. */
-  async magasin(n: number, marqueurs: number): Promise<number> {
+  /** A fresh database holding `marqueurs` deletion markers of other records, and n records
+   *  to save in it. */
+  async preparerMagasin(n: number, marqueurs: number): Promise<void> {
     await fermerBase();
     await supprimerBase(NOM_BASE);
     const db = await ouvrirBase();
@@ -49,23 +55,31 @@ const banc = {
       }));
       await db.put('meta', { cle: CLE_TOMBSTONES, valeur: liste });
     }
-    const lot = fiches(n);
+    aEnregistrer = fiches(n);
+  },
+  /** Saves records [debut, fin) through the store, one after the other; returns the elapsed ms. */
+  async magasin(debut: number, fin: number): Promise<number> {
+    const lot = aEnregistrer.slice(debut, fin);
     const t0 = performance.now();
     for (const f of lot) await enregistrerFiche(module.table, f, 'banc');
     return performance.now() - t0;
   },
-  /** n PouchDB puts of the same records, one after the other, on a fresh database. */
-  async pouch(n: number): Promise<number> {
+  /** A fresh PouchDB database and n records to put in it (the same as the store's). */
+  async preparerPouch(n: number): Promise<void> {
     const nom = 'banc-pouch';
+    await pouch?.close();
     await new PouchDB(nom).destroy();
-    const db = new PouchDB(nom);
-    await db.info();
-    const lot = fiches(n).map((f) => ({ ...f, _id: String(f.id) }));
+    pouch = new PouchDB(nom);
+    await pouch.info();
+    aMettre = fiches(n).map((f) => ({ ...f, _id: String(f.id) }));
+  },
+  /** PouchDB puts of records [debut, fin), one after the other; returns the elapsed ms. */
+  async pouch(debut: number, fin: number): Promise<number> {
+    const db = pouch!;
+    const lot = aMettre.slice(debut, fin);
     const t0 = performance.now();
     for (const f of lot) await db.put(f);
-    const duree = performance.now() - t0;
-    await db.close();
-    return duree;
+    return performance.now() - t0;
   },
 };
 

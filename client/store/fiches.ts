@@ -2,21 +2,24 @@
 // training flags) and its writes. Save and delete run in ONE read-write transaction over the
 // module table, the journal and meta, awaiting nothing but IndexedDB requests inside it: the
 // record, the tombstone list and the journal entry commit or roll back together.
+import { unwrap } from 'idb';
 import type { Fiche } from '../model/types';
 import { instantIso } from '../model/dates';
 import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { ouvrirBase } from './base';
 import { remplacerDansCopie, retirerDeCopie, suivreEcriture } from './copiesTables';
-import { ajouterApres, ajouterDansTransaction, lireDerniereEntree } from './journal';
+import { ajouterDansTransaction, entreeApres, lireDerniereEntree } from './journal';
 import { fusionnerListeTombstones, retirerTombstone } from './tombstones';
 import {
   dansTransaction,
+  ecrireEtTerminer,
   ecrireListeTombstones,
   enTexte,
   exigerTableModule,
   lireListeTombstones,
   aUnTombstone,
+  resultatRequete,
 } from './transaction';
 import type { Tombstone } from './types';
 
@@ -43,11 +46,12 @@ export async function enregistrerFiche(
     const maintenantIso = instantIso(maintenant());
     const id = enTexte(valeurs.id) || uuid();
     const op = enTexte(valeurs.op_uuid) || uuid();
-    const magasin = tx.objectStore(table);
+    const natif = unwrap(tx);
+    const magasin = natif.objectStore(table);
     // The three reads leave together: each await is a round trip to the database, and none
     // of them depends on another. Requests of a transaction run in the order they are made.
     const [lue, aUnMarqueur, derniere] = await Promise.all([
-      magasin.get(id),
+      resultatRequete(magasin.get(id)),
       formation ? false : aUnTombstone(tx, table, id),
       formation ? undefined : lireDerniereEntree(tx.objectStore('journal')),
     ]);
@@ -71,23 +75,20 @@ export async function enregistrerFiche(
       est_exemple: 'est_exemple' in valeurs ? valeurs.est_exemple : (stocke?.est_exemple ?? false),
       est_formation: formation,
     };
-    await magasin.put(fiche);
-
-    if (!formation) {
-      // The list is read (2 000 objects at most) only when the index names this record.
-      if (aUnMarqueur) {
-        const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
-        if (reste) await ecrireListeTombstones(tx, reste);
-      }
-      await ajouterApres(
-        tx.objectStore('journal'),
-        derniere,
-        utilisateur,
-        stocke ? 'MODIFICATION' : 'CREATION',
-        `${table}:${id}`,
-        `version=${version}`,
-      );
+    // The list is read (2 000 objects at most) only when the index names this record.
+    if (!formation && aUnMarqueur) {
+      const reste = retirerTombstone(await lireListeTombstones(tx), table, id);
+      if (reste) await ecrireListeTombstones(tx, reste);
     }
+    // The last writes go with the commit, none waiting for the other's answer: the requests
+    // of a transaction run in the order they are made, and a refused one aborts all of them.
+    const ecritures: Promise<unknown>[] = [resultatRequete(magasin.put(fiche))];
+    if (!formation) {
+      const action = stocke ? 'MODIFICATION' : 'CREATION';
+      const entree = entreeApres(derniere, utilisateur, action, `${table}:${id}`, `version=${version}`);
+      ecritures.push(resultatRequete(natif.objectStore('journal').add(entree)));
+    }
+    await ecrireEtTerminer(tx, ecritures);
     return fiche;
   });
   return suivreEcriture(table, enregistrement, remplacerDansCopie);

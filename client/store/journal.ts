@@ -3,11 +3,12 @@
 // fields), and a new entry's horodatage never goes below the last one's, so that reading by
 // [horodatage, seq] always gives append order. Appends compute the digest synchronously so
 // they can run inside any IndexedDB transaction without committing it early.
-import type { IDBPObjectStore } from 'idb';
+import { unwrap, type IDBPObjectStore } from 'idb';
 import { instantIso } from '../model/dates';
 import { sha256Hex, uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { INDEX_ORDRE_JOURNAL, ouvrirBase } from './base';
+import { resultatRequete } from './transaction';
 import type { EntreeJournal, VerificationJournal } from './types';
 
 export const GENESE = '0'.repeat(64);
@@ -60,30 +61,31 @@ export async function ajouterDansTransaction(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  return ajouterApres(magasin, await lireDerniereEntree(magasin), utilisateur, action, cible, details);
+  const entree = entreeApres(await lireDerniereEntree(magasin), utilisateur, action, cible, details);
+  await magasin.add(entree);
+  return entree;
 }
 
 /** The last entry in journal order, read through the transaction that will append after it. */
 export async function lireDerniereEntree(magasin: MagasinJournal): Promise<EntreeJournal | undefined> {
-  const curseur = await magasin.index(INDEX_ORDRE_JOURNAL).openCursor(null, 'prev');
+  const curseur = await resultatRequete(unwrap(magasin).index(INDEX_ORDRE_JOURNAL).openCursor(null, 'prev'));
   return curseur?.value as EntreeJournal | undefined;
 }
 
-/** The second half of ajouterDansTransaction, for a caller that read the last entry itself,
- *  in the same transaction, along with its own reads. */
-export async function ajouterApres(
-  magasin: MagasinJournal,
+/** The entry that follows `derniere`, built without touching the database: a caller that
+ *  read the last entry in its own transaction adds it there. */
+export function entreeApres(
   derniere: EntreeJournal | undefined,
   utilisateur: string,
   action: string,
   cible: string,
   details: string,
-): Promise<EntreeJournal> {
+): EntreeJournal {
   const precedent = derniere ? String(derniere.hash_courant) : GENESE;
   let horodatage = instantIso(maintenant());
   if (derniere && String(derniere.horodatage) > horodatage) horodatage = String(derniere.horodatage);
   const seq = derniere && Number.isFinite(derniere.seq) ? derniere.seq! + 1 : 1;
-  const entree: EntreeJournal = {
+  return {
     id: uuid(),
     horodatage,
     utilisateur: String(utilisateur),
@@ -94,8 +96,6 @@ export async function ajouterApres(
     hash_courant: empreinteEntree(precedent, horodatage, utilisateur, action, cible, details),
     seq,
   };
-  await magasin.add(entree);
-  return entree;
 }
 
 /** Appends an entry in a transaction of its own, atomic with respect to other appends. */

@@ -1,7 +1,7 @@
 // What every writer of module tables shares: the module-table check and one read-write
 // transaction that commits or rolls back as a whole, with the tombstone list read and written
 // inside it.
-import type { IDBPDatabase, IDBPTransaction } from 'idb';
+import { unwrap, type IDBPDatabase, type IDBPTransaction } from 'idb';
 import { estTableFiches } from '../model/catalogue';
 import { ouvrirBase } from './base';
 import {
@@ -33,6 +33,9 @@ export async function dansTransaction<T>(tables: string[], travail: (tx: Transac
   tx.done.catch(() => {}); // observed below; avoids an unhandled rejection while travail runs
   try {
     const resultat = await travail(tx);
+    // Said at once, the backend commits as soon as the last request is done, without waiting
+    // for the page to hear back from it first.
+    terminerRequetes(tx);
     await tx.done;
     return resultat;
   } catch (erreur) {
@@ -43,6 +46,36 @@ export async function dansTransaction<T>(tables: string[], travail: (tx: Transac
     }
     throw erreur;
   }
+}
+
+/**
+ * A request's result, without idb's wrapping, for the requests every save makes: idb's proxy
+ * around each result and its two listeners per request were a quarter of a save's script
+ * time at 4× CPU throttling. A refused request rejects with its own error.
+ */
+export function resultatRequete<T>(requete: IDBRequest<T>): Promise<T> {
+  return new Promise((ok, ko) => {
+    requete.onsuccess = () => ok(requete.result);
+    requete.onerror = () => ko(requete.error);
+  });
+}
+
+function terminerRequetes(tx: Transaction): void {
+  try {
+    tx.commit();
+  } catch {
+    /* already committing */
+  }
+}
+
+/**
+ * For a `travail` whose last requests are writes: they are sent together with the commit
+ * instead of one after the other's answer. Resolves once they have all succeeded; the first
+ * refused one rejects with its own error, and aborts the transaction as an awaited one would.
+ */
+export async function ecrireEtTerminer(tx: Transaction, ecritures: readonly Promise<unknown>[]): Promise<void> {
+  terminerRequetes(tx);
+  await Promise.all(ecritures);
 }
 
 export async function lireListeTombstones(tx: Transaction): Promise<Tombstone[]> {
@@ -72,11 +105,12 @@ let indexConnu: { base: unknown; version: number; texte: string } | null = null;
  * list.
  */
 export async function aUnTombstone(tx: Transaction, table: string, id: string): Promise<boolean> {
-  const meta = tx.objectStore('meta');
-  const version = ((await meta.get(CLE_VERSION_TOMBSTONES)) as { valeur?: unknown } | undefined)?.valeur;
+  const meta = unwrap(tx).objectStore('meta');
+  const version = ((await resultatRequete(meta.get(CLE_VERSION_TOMBSTONES))) as { valeur?: unknown } | undefined)
+    ?.valeur;
   if (typeof version === 'number') {
     if (indexConnu?.base !== tx.db || indexConnu.version !== version) {
-      const index = (await meta.get(CLE_INDEX_TOMBSTONES)) as { valeur?: unknown } | undefined;
+      const index = (await resultatRequete(meta.get(CLE_INDEX_TOMBSTONES))) as { valeur?: unknown } | undefined;
       indexConnu = { base: tx.db, version, texte: typeof index?.valeur === 'string' ? index.valeur : '' };
     }
     return indexNomme(indexConnu.texte, table, id);

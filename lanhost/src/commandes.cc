@@ -5,6 +5,7 @@
 
 #include "api.hh"
 #include "fichier_etat.hh"
+#include "korval/lanhost/json_rapide.hh"
 #include "korval/lanhost/wifi_runtime.hh"
 #include "publication.hh"
 #include "serveur.hh"
@@ -25,7 +26,7 @@ template <class F> ResultatCommande protege(F &&f) {
 
 ResultatCommande demarrer_serveur_wifi(WifiRuntime &rt, std::uint16_t port, const std::string &snapshot_json) {
   return protege([&] {
-    Json snapshot = Json::parse(snapshot_json, nullptr, false);
+    Json snapshot = analyserJsonSansErreur(snapshot_json);
     if (!snapshot.is_discarded()) {
       auto publication = preparerPublication(std::move(snapshot));
       const auto base = rt.base_etat();
@@ -56,7 +57,7 @@ ResultatCommande maj_snapshot_wifi(WifiRuntime &rt, const std::string &snapshot_
   return protege([&] {
     Json snapshot;
     try {
-      snapshot = Json::parse(snapshot_json);
+      snapshot = analyserJson(snapshot_json);
     } catch (const Json::parse_error &e) {
       return ResultatCommande::echec(std::string("Snapshot JSON invalide : ") + e.what());
     }

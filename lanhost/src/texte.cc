@@ -2,6 +2,7 @@
 #include "texte.hh"
 
 #include "casse.hh"
+#include "korval/lanhost/json_rapide.hh"
 
 #include <cmath>
 #include <cstdio>
@@ -175,7 +176,7 @@ std::optional<Json> analyserCorps(std::string_view texte) {
       --profondeur;
     }
   }
-  Json j = Json::parse(texte.begin(), texte.end(), nullptr, false);
+  Json j = analyserJsonSansErreur(texte);
   if (j.is_discarded()) return std::nullopt;
   return j;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "korval/lanhost/json_rapide.hh"
+
 namespace korval::shell {
 
 Pont::Pont(const TableCommandes &table, Executeur &executeur, VersBoucle versBoucle)
@@ -19,7 +21,8 @@ std::string Pont::reponseJson(const ResultatCommande &resultat) {
 }
 
 void Pont::recevoir(std::string_view message, Repondre repondre) {
-  nlohmann::json appel = nlohmann::json::parse(message, nullptr, false);
+  // A publication's call carries the whole snapshot as text: megabytes, read the fast way.
+  nlohmann::json appel = lanhost::analyserJsonSansErreur(message);
   if (appel.is_discarded() || !appel.is_object() || !appel.contains("nom") || !appel["nom"].is_string()) {
     repondre(reponseJson(ResultatCommande::echec("Appel natif invalide.")));
     return;
