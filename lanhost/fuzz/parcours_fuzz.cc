@@ -4,7 +4,7 @@
 // restarts over a journal left with a torn line — each step chosen by the input.
 // Invariants, after every step: every API answer is a JSON object with "ok"; a fresh load of
 // what is on disk gives the same pending changes and applied ids as memory; each change
-// answered 200 is pulled or pending exactly once; after a forced write, a fresh load also
+// answered 200 has left with a pull or is pending, exactly once; after a forced write, a fresh load also
 // gives the same live sessions. Files live under /dev/shm when it exists (the writer syncs).
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -105,6 +105,12 @@ std::string corpsChangement(FuzzedDataProvider &f) {
   return serialiser(corps);
 }
 
+std::vector<std::string> operations(const Json &mutations) {
+  std::vector<std::string> ops;
+  for (const auto &m : mutations) ops.push_back(m.value("op_uuid", ""));
+  return ops;
+}
+
 // What a load must give back: pending changes, applied ids still in their window, and the
 // sessions a device could still use.
 Json resume(const EtatHoteWifi &etat, std::int64_t maintenant) {
@@ -122,7 +128,7 @@ struct Parcours {
   ContexteStatique statique;
   std::vector<std::string> jetons;
   std::map<std::string, int> acceptes; // op id -> times answered 200 as new
-  std::map<std::string, int> tires;    // op id -> times handed to the principal
+  std::map<std::string, int> partis;   // op id -> times it left the host with a pull
 
   explicit Parcours(std::filesystem::path b) : base(std::move(b)) { demarrer(); }
 
@@ -213,8 +219,7 @@ struct Parcours {
       rt.reset();
       std::string coupee = f.ConsumeRandomLengthString(200);
       std::erase(coupee, '\n');
-      if (!coupee.empty())
-        std::ofstream(dossierEtat() / NOM_JOURNAL_ETAT, std::ios::binary | std::ios::app) << coupee;
+      if (!coupee.empty()) std::ofstream(dossierEtat() / NOM_JOURNAL_ETAT, std::ios::binary | std::ios::app) << coupee;
       Json avant = memoireCourante();
       demarrer();
       comparer(avant, false);
@@ -241,10 +246,20 @@ struct Parcours {
     verifierChangements();
   }
 
+  // A pull hands over every pending change in its order; those no longer pending after it
+  // have left the host for the principal.
   void tirer() {
+    const auto enAttente = [this] {
+      std::lock_guard verrou(rt->verrou);
+      return operations(rt->etat.mutations);
+    };
+    const auto avant = enAttente();
     const auto r = tirer_mutations_wifi(*rt);
-    if (!r.ok) std::abort();
-    for (const auto &m : Json::parse(*r.valeur)["mutations"]) ++tires[m.value("op_uuid", "")];
+    if (!r.ok || operations(Json::parse(*r.valeur)["mutations"]) != avant) std::abort();
+    std::map<std::string, int> restants;
+    for (const auto &op : enAttente()) ++restants[op];
+    for (const auto &op : avant)
+      if (restants[op]-- <= 0) ++partis[op];
   }
 
   std::filesystem::path dossierEtat() {
@@ -271,7 +286,7 @@ struct Parcours {
 
   // Every change answered 200 as new is with the principal or pending, once.
   void verifierChangements() {
-    std::map<std::string, int> vus = tires;
+    std::map<std::string, int> vus = partis;
     {
       std::lock_guard verrou(rt->verrou);
       for (const auto &m : rt->etat.mutations) ++vus[m.value("op_uuid", "")];
@@ -282,7 +297,8 @@ struct Parcours {
 
 std::filesystem::path dossierDeBase() {
   static const std::filesystem::path racine = [] {
-    std::string gabarit = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/korval-fuzz-XXXXXX");
+    std::string gabarit =
+        (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/korval-fuzz-XXXXXX");
     if (!mkdtemp(gabarit.data())) std::abort();
     return std::filesystem::path(gabarit);
   }();

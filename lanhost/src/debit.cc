@@ -19,8 +19,8 @@ double secondes(Instant::duration d) { return duration<double>(d).count(); }
 
 Instant echeanceDebit(const DebitMinimum &debit, Instant debut, std::uint64_t octets) {
   if (debit.octets_par_seconde == 0) return Instant::max();
-  const auto dus = nanoseconds(static_cast<std::int64_t>(
-      static_cast<double>(octets) * 1e9 / static_cast<double>(debit.octets_par_seconde)));
+  const auto dus = nanoseconds(
+      static_cast<std::int64_t>(static_cast<double>(octets) * 1e9 / static_cast<double>(debit.octets_par_seconde)));
   return debut + debit.grace + duration_cast<Instant::duration>(dus);
 }
 

@@ -55,9 +55,7 @@ public:
             HorlogeMonotone horloge = std::chrono::steady_clock::now);
   std::ptrdiff_t lire(char *tampon, std::size_t taille) override;
   bool ecrire(std::string_view octets) override { return m_dessous.ecrire(octets); }
-  bool ecrireParties(const std::vector<std::string_view> &parties) override {
-    return m_dessous.ecrireParties(parties);
-  }
+  bool ecrireParties(const std::vector<std::string_view> &parties) override { return m_dessous.ecrireParties(parties); }
   void limiterDuree(std::chrono::milliseconds duree) override;
   void finLecture();
   // A read was refused because the request fell below the minimum.

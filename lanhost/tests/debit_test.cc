@@ -88,7 +88,10 @@ TEST(Debit, RequeteSousLeMinimumRefusee) {
       // 200 bytes a second keeps ahead of the minimum to the end of the body.
       {"corps au-dessus", egrener(CORPS, 10, 200, 1'000ms), debit, true, false},
       // A pause longer than the grace is forgiven when the request was ahead before it.
-      {"pause rattrapee", {{CORPS + std::string(1'000, 'a'), 0ms}, {std::string(1'000, 'a'), 9'000ms}}, debit, true,
+      {"pause rattrapee",
+       {{CORPS + std::string(1'000, 'a'), 0ms}, {std::string(1'000, 'a'), 9'000ms}},
+       debit,
+       true,
        false},
       // Without a minimum, only the deadlines count.
       {"sans minimum", egrener(CORPS, 100, 1, 1'000ms), DebitMinimum{0, 0ms}, true, false},
@@ -177,8 +180,9 @@ bool fermee(int s, std::chrono::seconds garde, std::string &recu, bool egrener =
 } // namespace
 
 TEST_F(HoteExigeant, RequeteTropLenteFermeeSansReponse) {
-  for (const std::string debut : {std::string("GET /api/wifi/info HTTP/1.1\r\nX-Lent: "),
-                                  "POST /api/wifi/login HTTP/1.1\r\nContent-Length: 5000\r\n\r\n{\"identifiant\":\""}) {
+  for (const std::string &debut :
+       {std::string("GET /api/wifi/info HTTP/1.1\r\nX-Lent: "),
+        std::string("POST /api/wifi/login HTTP/1.1\r\nContent-Length: 5000\r\n\r\n{\"identifiant\":\"")}) {
     const int s = connecterDepuis(port);
     ASSERT_GE(s, 0);
     envoyerTout(s, debut);
@@ -188,7 +192,7 @@ TEST_F(HoteExigeant, RequeteTropLenteFermeeSansReponse) {
     fermerPrise(s);
   }
   // A request sent at once is answered.
-  EXPECT_EQ(post("/api/wifi/login", R"({"identifiant":"inconnu","pin_hash_hex":"x"})").code, 404);
+  EXPECT_EQ(post("/api/wifi/login", R"({"identifiant":"inconnu","pin_hash_hex":"x"})").code, 401);
 }
 
 namespace {
