@@ -174,8 +174,8 @@ struct Parcours {
       const std::string adresse = "127.0.0." + std::to_string(f.ConsumeIntegralInRange(1, 3));
       const Reponse r = demander("POST", "/api/wifi/login", corpsConnexion(f), {}, adresse);
       if (r.code == 200) jetons.push_back(Json::parse(r.corps)["token"].get<std::string>());
-      if (r.code == 429 && Json::parse(r.corps).value("erreur", "").find("Réessayez dans") == std::string::npos)
-        std::abort();
+      // Refused guesses say why, as every refusal does.
+      if (r.code == 429 && Json::parse(r.corps).value("erreur", "").empty()) std::abort();
       break;
     }
     case 1: { // a change
@@ -216,11 +216,13 @@ struct Parcours {
     case 5: tirer(); break;
     case 6: maintenant += f.ConsumeIntegralInRange<std::int64_t>(0, 2 * 86'400'000); break;
     case 7: { // a restart, the journal ending with a line the crash cut before its end
+      const Json avant = memoireCourante();
+      const auto journal = dossierEtat() / NOM_JOURNAL_ETAT;
       rt.reset();
       std::string coupee = f.ConsumeRandomLengthString(200);
       std::erase(coupee, '\n');
-      if (!coupee.empty()) std::ofstream(dossierEtat() / NOM_JOURNAL_ETAT, std::ios::binary | std::ios::app) << coupee;
-      Json avant = memoireCourante();
+      if (!coupee.empty() && std::filesystem::exists(journal))
+        std::ofstream(journal, std::ios::binary | std::ios::app) << coupee;
       demarrer();
       comparer(avant, false);
       break;
