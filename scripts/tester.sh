@@ -139,7 +139,7 @@ if grep -q '^réussi: construction-sanitizers$' "$VERIFICATIONS"; then
   grep -E 'tests passed|tests failed' "$RESULTATS/ctest-asan-ubsan.log" | sed 's/^/   /'
 
   # Each target for a bounded time from its committed seeds; new inputs go to a scratch
-  # folder, crashes to test-results/fuzz/. Both targets run side by side (two cores).
+  # folder, crashes to test-results/fuzz/. The targets run side by side (two cores).
   if [ "$FUZZ" = ON ]; then
     DUREE_FUZZ="${KORVAL_DUREE_FUZZ:-60}"
     mkdir -p "$RESULTATS/fuzz"
@@ -155,8 +155,10 @@ if grep -q '^réussi: construction-sanitizers$' "$VERIFICATIONS"; then
     FUZZ_REQUETE=$!
     verifier fuzz-corps fuzzer corps -dict=lanhost/fuzz/corps.dict &
     FUZZ_CORPS=$!
-    # Only the two fuzz runs: a bare wait would also wait for the private Xvfb started above.
-    wait "$FUZZ_REQUETE" "$FUZZ_CORPS"
+    verifier fuzz-parcours fuzzer parcours &
+    FUZZ_PARCOURS=$!
+    # Only the fuzz runs: a bare wait would also wait for the private Xvfb started above.
+    wait "$FUZZ_REQUETE" "$FUZZ_CORPS" "$FUZZ_PARCOURS"
     grep -hE '^#[0-9]+[[:space:]]+DONE' "$RESULTATS"/fuzz-*.log | sed 's/^/   /'
   fi
 fi

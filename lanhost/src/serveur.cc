@@ -65,12 +65,28 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
 
 namespace {
 
+DebitMinimum debitMinimum(const LimitesConnexions &limites) { return {limites.debit_min, limites.grace_debit}; }
+
+// With the tracking mutex held: the connection's slot is free again.
+void oublier(Serveur::SuiviConnexions &suivi, std::intptr_t descripteur, const std::string &adresse) {
+  if (const auto it = suivi.ouvertes.find(descripteur); it != suivi.ouvertes.end()) {
+    if (it->second.cedee) --suivi.cedees;
+    suivi.ouvertes.erase(it);
+  }
+  if (--suivi.par_adresse[adresse] == 0) suivi.par_adresse.erase(adresse);
+  --suivi.nombre;
+}
+
 void traiterConnexion(WifiRuntime &rt, Serveur::Tache &tache, Serveur::SuiviConnexions &suivi) {
   try {
     const LimitesConnexions &limites = rt.options().limites;
     if (preparerConnexion(tache.connexion, DELAI_E_S_CONNEXION)) {
-      FluxSocket flux(tache.connexion, DELAI_E_S_CONNEXION);
-      if (auto requete = lireRequete(flux, DelaisRequete{limites.entete, limites.corps})) {
+      FluxSocket prise(tache.connexion, DELAI_E_S_CONNEXION);
+      FluxDebit flux(prise, debitMinimum(limites), *tache.progres);
+      auto requete = lireRequete(flux, DelaisRequete{limites.entete, limites.corps});
+      flux.finLecture();
+      // Below the minimum pace: closed without an answer, whatever part of it arrived.
+      if (requete && !flux.tropLent()) {
         requete->adresse = tache.adresse;
         const Reponse reponse = repondre(rt, *tache.statique, *requete);
         flux.limiterDuree(limites.reponse);
@@ -84,9 +100,7 @@ void traiterConnexion(WifiRuntime &rt, Serveur::Tache &tache, Serveur::SuiviConn
     // Out of the list before the descriptor is closed, so that a cut never reaches a reused
     // one, and the slot is free by the time the peer sees the close.
     std::lock_guard l(suivi.mutex);
-    suivi.descripteurs.erase(tache.connexion.descripteur());
-    if (--suivi.par_adresse[tache.adresse] == 0) suivi.par_adresse.erase(tache.adresse);
-    --suivi.nombre;
+    oublier(suivi, tache.connexion.descripteur(), tache.adresse);
   }
   tache.connexion.fermer();
   tache.statique.reset();
@@ -128,7 +142,7 @@ Serveur::~Serveur() {
   std::unique_lock attente(m_suivi->mutex);
   m_suivi->arret = true;
   m_suivi->travail.notify_all();
-  for (const auto d : m_suivi->descripteurs) couperConnexion(d);
+  for (const auto &[d, ouverte] : m_suivi->ouvertes) couperConnexion(d);
   m_suivi->fin.wait(attente, [&] { return m_suivi->nombre == 0 && m_suivi->fils == 0; });
 }
 
@@ -194,15 +208,18 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
         break;
       }
       std::string adresse = adresseDistante(connexion);
+      auto progres = std::make_shared<ProgresRequete>(std::chrono::steady_clock::now());
       bool admise = false;
       {
         std::lock_guard l(m_suivi->mutex);
         std::size_t &depuisAdresse = m_suivi->par_adresse[adresse];
-        admise = m_suivi->nombre < limites.simultanees && depuisAdresse < limites.par_adresse;
+        // An address at its share is refused: cutting its own requests would gain nothing.
+        admise = depuisAdresse < limites.par_adresse &&
+                 (m_suivi->nombre - m_suivi->cedees < limites.simultanees || fairePlace());
         if (admise) {
           ++m_suivi->nombre;
           ++depuisAdresse;
-          m_suivi->descripteurs.insert(connexion.descripteur());
+          m_suivi->ouvertes.emplace(connexion.descripteur(), Ouverte{progres, false});
         } else if (depuisAdresse == 0) {
           m_suivi->par_adresse.erase(adresse);
         }
@@ -216,17 +233,38 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
         continue;
       }
       const auto descripteur = connexion.descripteur();
-      Tache tache{std::move(connexion), adresse, statique};
+      Tache tache{std::move(connexion), adresse, statique, std::move(progres)};
       if (!confier(tache)) {
         // No thread to serve it: the connection is dropped, the host goes on.
         std::lock_guard l(m_suivi->mutex);
-        m_suivi->descripteurs.erase(descripteur);
-        if (--m_suivi->par_adresse[adresse] == 0) m_suivi->par_adresse.erase(adresse);
-        --m_suivi->nombre;
+        oublier(*m_suivi, descripteur, adresse);
         m_suivi->fin.notify_all();
       }
     }
   }
+}
+
+bool Serveur::fairePlace() {
+  const DebitMinimum debit = debitMinimum(m_rt.options().limites);
+  std::vector<Candidat> candidats;
+  std::vector<std::map<std::intptr_t, Ouverte>::iterator> places;
+  candidats.reserve(m_suivi->ouvertes.size());
+  places.reserve(m_suivi->ouvertes.size());
+  for (auto it = m_suivi->ouvertes.begin(); it != m_suivi->ouvertes.end(); ++it) {
+    if (it->second.cedee) continue;
+    const ProgresRequete &p = *it->second.progres;
+    candidats.push_back(Candidat{p.debut, p.octets.load(), p.en_lecture.load()});
+    places.push_back(it);
+  }
+  const int choisie = choisirCedante(candidats, debit, std::chrono::steady_clock::now());
+  if (choisie < 0) return false;
+  const auto it = places[static_cast<std::size_t>(choisie)];
+  // Its thread sees the cut at once and frees the rest of the slot when it ends; the
+  // descriptor stays open until then, as it is still in the list.
+  it->second.cedee = true;
+  ++m_suivi->cedees;
+  couperConnexion(it->first);
+  return true;
 }
 
 bool Serveur::confier(Tache &tache) {

@@ -4,7 +4,9 @@
 // one address) are closed at once and counted in the host's state. Each admitted connection
 // has a thread of its own at once, as a slow device must never delay another; a thread that
 // has finished its connection waits for the next one (DUREE_FIL_INACTIF) instead of ending,
-// since creating and ending a thread cost more than serving a small request. Start and stop
+// since creating and ending a thread cost more than serving a small request. A request must
+// arrive at a minimum pace (debit.hh), and when every slot is taken the slowest request still
+// arriving is cut to make room, so tricklers cannot keep a device out. Start and stop
 // are serialised by their own mutex (never held with the state lock taken first); the
 // destructor cuts every open connection, then waits for the listening and connection
 // threads, so closing the program never waits on a device.
@@ -16,11 +18,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "debit.hh"
 #include "korval/lanhost/wifi_runtime.hh"
 #include "reponse.hh"
 #include "requete.hh"
@@ -63,6 +65,13 @@ public:
     Socket connexion;
     std::string adresse;
     std::shared_ptr<const ContexteStatique> statique;
+    std::shared_ptr<ProgresRequete> progres;
+  };
+
+  // An open connection as the accept loop sees it.
+  struct Ouverte {
+    std::shared_ptr<ProgresRequete> progres;
+    bool cedee = false; // cut to make room, its slot already counted as free
   };
 
   // Shared with every connection thread, so that it outlives the last notification.
@@ -70,8 +79,9 @@ public:
     std::mutex mutex;
     std::condition_variable fin;
     std::size_t nombre = 0;
+    std::size_t cedees = 0; // of `nombre`, those cut to make room and not yet ended
     std::map<std::string, std::size_t> par_adresse;
-    std::set<std::intptr_t> descripteurs; // open connections, to cut at destruction
+    std::map<std::intptr_t, Ouverte> ouvertes; // by descriptor, to cut at destruction
     // Threads between two connections and the connections handed to them: there are
     // always at least as many waiting threads as waiting connections.
     std::condition_variable travail;
@@ -86,6 +96,9 @@ private:
   // Hands an admitted connection to a waiting thread, or to a new one; false when no
   // thread could be had (the connection is then dropped by the caller).
   bool confier(Tache &tache);
+  // With the tracking mutex held: cuts the slowest request still arriving to make room for
+  // a new connection; false when every connection is past its request.
+  bool fairePlace();
 
   WifiRuntime &m_rt;
   std::mutex m_cycle;

@@ -47,13 +47,15 @@ protected:
   }
 };
 
-// Eight connections at once, four from one address (deadlines as in the product).
+// Eight connections at once, four from one address (deadlines as in the product, a grace
+// no test outlasts before the minimum pace applies).
 class HotePlein : public HoteReel {
 protected:
   OptionsRuntime options() override {
     OptionsRuntime o = HoteReel::options();
     o.limites.simultanees = 8;
     o.limites.par_adresse = 4;
+    o.limites.grace_debit = 600s;
     return o;
   }
 };
@@ -96,10 +98,12 @@ TEST_F(HotePlein, ConnexionsEnTropFermeesAussitotEtComptees) {
   EXPECT_EQ(get("/api/wifi/info").code, 200);
   EXPECT_EQ(connexionsRefusees(), 1u);
 
-  // Four more from a third address fill the host: every new connection is then closed.
+  // Four more from a third address fill the host: a new device is served all the same, in
+  // the place of the oldest of these silent connections.
   for (int i = 0; i < 4; ++i) lentes.push_back(connecterDepuis(port, "127.0.0.3"));
-  EXPECT_EQ(echanger(port, requeteGet("/api/wifi/info")), "");
-  EXPECT_EQ(connexionsRefusees(), 2u);
+  EXPECT_EQ(get("/api/wifi/info").code, 200);
+  EXPECT_EQ(lireJusquALaFin(lentes[0]), "");
+  EXPECT_EQ(connexionsRefusees(), 1u);
 
   for (const int s : lentes) fermerPrise(s);
   // Their threads end as their peers close; the host serves again (bounded wait).

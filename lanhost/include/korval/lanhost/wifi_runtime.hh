@@ -41,10 +41,14 @@ using BaseEtat = std::function<std::optional<std::filesystem::path>()>;
 
 // How many connections the host serves at once, in all and from one address: beyond them a
 // new connection is closed at once (and counted), so that a device opening connections it
-// never finishes cannot take every thread and descriptor. Deadlines bound each connection.
+// never finishes cannot take every thread and descriptor. Deadlines bound each connection,
+// and a request must arrive at `debit_min` bytes a second past its first `grace_debit`;
+// when every slot is taken, the slowest request still arriving gives way to a new one.
 struct LimitesConnexions {
   std::size_t simultanees = 256;
   std::size_t par_adresse = 32;
+  std::size_t debit_min = 1'024; // 0: no minimum
+  std::chrono::milliseconds grace_debit{2'000};
   std::chrono::milliseconds entete{10'000};  // whole head
   std::chrono::milliseconds corps{60'000};   // whole body
   std::chrono::milliseconds reponse{60'000}; // whole answer
