@@ -5,6 +5,7 @@
 
 #include "api.hh"
 #include "fichier_etat.hh"
+#include "garde.hh"
 #include "korval/lanhost/wifi_runtime.hh"
 #include "publication.hh"
 #include "serveur.hh"
@@ -48,6 +49,7 @@ ResultatCommande arreter_serveur_wifi(WifiRuntime &rt) {
 ResultatCommande etat_serveur_wifi(WifiRuntime &rt) {
   return protege([&] {
     std::lock_guard verrou(rt.verrou);
+    rt.etat.disque_en_echec = rt.ecritureEnEchec();
     return ResultatCommande::texte(decrireEtatServeur(rt.etat, rt.en_marche, rt.maintenant()));
   });
 }
@@ -78,12 +80,46 @@ ResultatCommande tirer_mutations_wifi(WifiRuntime &rt) {
     std::string resultat;
     {
       std::lock_guard verrou(rt.verrou);
-      resultat = serialiser(tirerChangements(rt.etat, rt.maintenant()));
-      // The pulled changes leave the file, or a restart would hand them over a second time.
-      if (rt.etat.suivi_ecriture.mutations_tirees > 0) ecriture = rt.journaliser(base);
+      const std::int64_t maintenant = rt.maintenant();
+      rt.etat.disque_en_echec = rt.ecritureEnEchec();
+      // The pull runs every 2 seconds: finished sessions leave here when no sign-in comes.
+      elaguerSessions(rt.etat, maintenant);
+      resultat = serialiser(tirerChangements(rt.etat, maintenant));
+      if (rt.etat.suivi_ecriture.complete_requise && rt.etat.sessions.is_array()) ecriture = rt.journaliser(base);
     }
     rt.attendreEcriture(ecriture);
     return ResultatCommande::texte(std::move(resultat));
+  });
+}
+
+ResultatCommande confirmer_mutations_wifi(WifiRuntime &rt, const std::string &curseur) {
+  return protege([&] {
+    const auto base = rt.base_etat();
+    std::uint64_t ecriture = 0;
+    std::size_t confirmees = 0;
+    {
+      std::lock_guard verrou(rt.verrou);
+      confirmees = confirmerChangements(rt.etat, curseur);
+      // The confirmed changes leave the file, or a restart would hand them over a second time.
+      if (rt.etat.suivi_ecriture.mutations_tirees > 0) ecriture = rt.journaliser(base);
+    }
+    rt.attendreEcriture(ecriture);
+    return ResultatCommande::texte(serialiser(Json{{"confirmees", confirmees}, {"ok", true}}));
+  });
+}
+
+ResultatCommande bloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle) {
+  return protege([&] {
+    const auto base = rt.base_etat();
+    std::uint64_t ecriture = 0;
+    {
+      std::lock_guard verrou(rt.verrou);
+      if (!bloquerAppareil(rt.etat, cle)) return ResultatCommande::echec("Appareil à bloquer invalide.");
+      // The block list is only in the whole file.
+      ecriture = rt.journaliser(base, true);
+    }
+    rt.attendreEcriture(ecriture);
+    return ResultatCommande::rien();
   });
 }
 
