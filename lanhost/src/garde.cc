@@ -55,9 +55,8 @@ std::string code128(EtatHoteWifi &etat, const std::string &texte) {
 }
 
 bool estHex(const std::string &s, std::size_t n) {
-  return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return s.size() == n &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::int64_t resteBloque(const std::map<std::string, EchecsConnexion> &table, const std::string &cle,
@@ -78,18 +77,22 @@ void noterDoublement(std::map<std::string, EchecsConnexion> &table, const std::s
   if (e.bloque_jusqua <= maintenant && maintenant - e.dernier > OUBLI_ECHECS_MS) e = EchecsConnexion{};
   e.dernier = maintenant;
   if (++e.echecs < ECHECS_AVANT_BLOCAGE) return;
-  e.bloque_jusqua = maintenant + std::min(BLOCAGE_MAX_MS, PREMIER_BLOCAGE_MS << std::min<std::uint32_t>(e.blocages, 10));
+  e.bloque_jusqua =
+      maintenant + std::min(BLOCAGE_MAX_MS, PREMIER_BLOCAGE_MS << std::min<std::uint32_t>(e.blocages, 10));
   ++e.blocages;
 }
 
 // A slow allowance, brought up to date at each look.
-QuotaCompte &quota(std::map<std::string, QuotaCompte> &table, const std::string &cle, double max,
-                   std::int64_t recharge, std::int64_t maintenant) {
+QuotaCompte &quota(std::map<std::string, QuotaCompte> &table, const std::string &cle, double max, std::int64_t recharge,
+                   std::int64_t maintenant) {
   if (table.size() >= MAX_ENTREES_LIMITEUR && !table.count(cle))
-    std::erase_if(table, [&](const auto &e) { return e.second.jetons + double(maintenant - e.second.maj) / double(recharge) >= max; });
+    std::erase_if(table, [&](const auto &e) {
+      return e.second.jetons + double(maintenant - e.second.maj) / double(recharge) >= max;
+    });
   auto [it, nouveau] = table.try_emplace(cle, QuotaCompte{max, maintenant});
   QuotaCompte &q = it->second;
-  if (!nouveau && maintenant > q.maj) q.jetons = std::min(max, q.jetons + double(maintenant - q.maj) / double(recharge));
+  if (!nouveau && maintenant > q.maj)
+    q.jetons = std::min(max, q.jetons + double(maintenant - q.maj) / double(recharge));
   q.maj = std::max(q.maj, maintenant);
   return q;
 }
@@ -124,8 +127,9 @@ std::string appareilDuJeton(EtatHoteWifi &etat, const std::string &compteId, con
   const auto point = jeton.find('.');
   if (compteId.empty() || point != 24 || !estHex(jeton.substr(0, 24), 24)) return {};
   const std::string id = jeton.substr(0, point);
-  return egauxTempsConstant(jeton.substr(point + 1), code128(etat, "appareil\n" + compteId + "\n" + id)) ? id
-                                                                                                          : std::string();
+  return egauxTempsConstant(jeton.substr(point + 1), code128(etat, "appareil\n" + compteId + "\n" + id))
+             ? id
+             : std::string();
 }
 
 std::string selDeSubstitution(EtatHoteWifi &etat, const std::string &identifiant) {
@@ -201,7 +205,8 @@ Json tentativesAMontrer(const EtatHoteWifi &etat) {
   std::vector<std::pair<std::string, const TentativesAppareil *>> liste;
   for (const auto &[cle, t] : etat.garde.tentatives)
     if (t.echecs >= ECHECS_AVANT_SIGNALEMENT) liste.emplace_back(cle, &t);
-  std::sort(liste.begin(), liste.end(), [](const auto &a, const auto &b) { return a.second->dernier > b.second->dernier; });
+  std::sort(liste.begin(), liste.end(),
+            [](const auto &a, const auto &b) { return a.second->dernier > b.second->dernier; });
   Json r = Json::array();
   for (const auto &[cle, t] : liste) {
     if (r.size() >= 20) break;

@@ -70,7 +70,9 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   ASSERT_TRUE(texte);
   EXPECT_EQ(*texte, contenuFichierEtat(b.etat));
   EXPECT_TRUE(texte->starts_with(R"({"applied_op_ms":[1773039901042,1773039901043],"applied_op_uuids":["a","b"],)"
-                                 R"("journal":1,"mutations":[],"revision":7,"sessions":[{"compte_id")"))
+                                 R"("appareils_bloques":[],"instance":")"))
+      << *texte;
+  EXPECT_NE(texte->find(R"("journal":1,"mutations":[],"mutations_seq":0,"revision":7,"secret":")"), std::string::npos)
       << *texte;
   if (test::droitsVerifiables()) {
     EXPECT_TRUE(test::proprietaireSeul(chemin));

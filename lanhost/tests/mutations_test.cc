@@ -221,10 +221,15 @@ TEST_F(Changements, Tirage) {
   EXPECT_EQ(premier["mutations"].size(), 1u);
   EXPECT_TRUE(premier["comptes_maj"].is_null());
   EXPECT_EQ(premier["sessions"].size(), 3u);
-  const std::string second = serialiser(tirerChangements(b.etat, b.maintenant));
-  EXPECT_TRUE(
-      second.starts_with(R"({"comptes_maj":null,"invitations_maj":null,"mutations":[],"revision":3,"sessions":[{)"))
-      << second;
+  // Kept until the principal confirms the cursor, then gone; a cursor of another host drops nothing.
+  EXPECT_EQ(tirerChangements(b.etat, b.maintenant)["mutations"], premier["mutations"]);
+  EXPECT_EQ(confirmerChangements(b.etat, "autre:99"), 0u);
+  EXPECT_EQ(confirmerChangements(b.etat, premier["curseur"].get<std::string>()), 1u);
+  upsert("o2", Json{{"id", "p2"}});
+  const Json second = tirerChangements(b.etat, b.maintenant);
+  ASSERT_EQ(second["mutations"].size(), 1u);
+  EXPECT_EQ(second["mutations"][0]["op_uuid"], "o2");
+  EXPECT_EQ(second["mutations"][0]["seq"], 2);
   EXPECT_EQ(b.ecritures, 1); // the pull writes nothing
 }
 

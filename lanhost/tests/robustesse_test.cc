@@ -81,7 +81,7 @@ TEST_F(HoteLimite, CorpsEgreneTraiteAvecCeQuiEstArrive) {
   std::string recu;
   EXPECT_TRUE(fermeeEnEgrenant(s, 300ms, 20s, recu));
   fermerPrise(s);
-  EXPECT_EQ(decouper(recu).corps, R"({"erreur":"Identifiant introuvable sur l'appareil maître.","ok":false})");
+  EXPECT_EQ(decouper(recu).corps, R"({"erreur":"Code PIN incorrect.","ok":false})");
 }
 
 TEST_F(HotePlein, ConnexionsEnTropFermeesAussitotEtComptees) {

@@ -30,9 +30,15 @@ TEST(Sel, RechercheEtRefus) {
   auto r = routeSalt(b.etat, "x=1&identifiant=%20GEST.a%20&identifiant=oper");
   EXPECT_EQ(r.corps, R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"sel-c-gest"})");
   EXPECT_EQ(corps(routeSalt(b.etat, "identifiant&identifiant=neuf"))["premier_acces"], true);
-  attendreRefus(routeSalt(b.etat, "identifiant=inconnu"), 404,
-                "Identifiant collaborateur introuvable sur l'appareil maître.");
-  attendreRefus(routeSalt(b.etat, ""), 404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+  // An unknown identifier is answered as an account without password nor first access,
+  // with a salt of the same form that stays the same: nothing tells which accounts exist.
+  const Json inconnu = corps(routeSalt(b.etat, "identifiant=inconnu"));
+  EXPECT_EQ(routeSalt(b.etat, "identifiant=inconnu").code, 200);
+  EXPECT_EQ(inconnu["a_mot_de_passe"], false);
+  EXPECT_EQ(inconnu["premier_acces"], false);
+  EXPECT_EQ(inconnu["sel_hex"].get<std::string>().size(), 32u);
+  EXPECT_EQ(corps(routeSalt(b.etat, "identifiant=%20INCONNU"))["sel_hex"], inconnu["sel_hex"]);
+  EXPECT_NE(corps(routeSalt(b.etat, "identifiant=autre"))["sel_hex"], inconnu["sel_hex"]);
   attendreRefus(routeSalt(b.etat, "identifiant=parti"), 403, "Ce compte a été révoqué par le Propriétaire.");
 }
 
@@ -92,7 +98,7 @@ TEST(Connexion, Refus) {
     std::uint16_t code;
     const char *message;
   } cas[] = {
-      {R"({"identifiant":"personne","pin_hash_hex":"x"})", 401, "Identifiant introuvable sur l'appareil maître."},
+      {R"({"identifiant":"personne","pin_hash_hex":"x"})", 401, "Code PIN incorrect."},
       {R"({"identifiant":"parti","pin_hash_hex":"pin-c-parti"})", 403,
        "Ce compte collaborateur a été révoqué par le Propriétaire."},
       {R"({"identifiant":"oper","pin_hash_hex":""})", 401, "Code PIN incorrect."},
@@ -106,7 +112,12 @@ TEST(Connexion, Refus) {
        "6 chiffres."},
   };
   const Json avant = b.etat.comptes;
-  for (const auto &k : cas) attendreRefus(routeLogin(c, k.corps), k.code, k.message);
+  // One address per case: each is judged alone, not after the others' failures.
+  int n = 0;
+  for (const auto &k : cas) {
+    c.adresse = "10.0.0." + std::to_string(++n);
+    attendreRefus(routeLogin(c, k.corps), k.code, k.message);
+  }
   EXPECT_EQ(b.etat.comptes, avant);
   EXPECT_TRUE(b.etat.sessions.empty());
   EXPECT_FALSE(b.etat.comptes_maj);
@@ -315,7 +326,9 @@ TEST(EtatServeur, Description) {
   EXPECT_EQ(actif["url_base"], "http://192.168.1.20:47821");
   EXPECT_EQ(actif["sessions"][0]["token"], jeton);
   const std::string arrete = decrireEtatServeur(b.etat, false, b.maintenant + 300'001);
-  EXPECT_EQ(arrete, R"({"actif":false,"ip":"192.168.1.20","port":47821,"revision":2,"sessions":[],"url_base":""})");
+  EXPECT_EQ(arrete,
+            R"({"actif":false,"ecriture_impossible":false,"ip":"192.168.1.20","port":47821,"revision":2,"sessions":[],)"
+            R"("tentatives":[],"url_base":""})");
 }
 
 // The answer is assembled from parts kept across requests: it must stay byte for byte the
