@@ -196,8 +196,8 @@ TEST(FichierEtat, JournalRelitLEtatDeLaDerniereEcriture) {
   EXPECT_EQ(relu.tables.at("rdv")[0]["id"], "r1");
   EXPECT_TRUE(relu.tables.at("patients_dossiers").empty());
 
-  // Pulled changes leave the file with the next write.
-  tirerChangements(d.b.etat, d.b.maintenant);
+  // Confirmed changes leave the file with the next write.
+  confirmerChangements(d.b.etat, tirerChangements(d.b.etat, d.b.maintenant)["curseur"].get<std::string>());
   d.ecrire();
   EXPECT_TRUE(d.relire(d.b.maintenant).mutations.empty());
   EXPECT_EQ(d.relire(d.b.maintenant).applied_op_uuids.taille(), 2u);

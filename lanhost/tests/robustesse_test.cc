@@ -380,6 +380,8 @@ TEST(Crash, RienDeCeQuiAEteAccepteNEstPerdu) {
     const Json tirage =
         Json::parse(outil.commande({{"commande", "tirer_mutations_wifi"}})["resultat"].get<std::string>());
     for (const auto &m : tirage["mutations"]) tires.insert(m["op_uuid"].get<std::string>());
+    // Stored by the principal, then confirmed: only then do they leave the host.
+    outil.commande({{"commande", "confirmer_mutations_wifi"}, {"curseur", tirage["curseur"]}});
     std::this_thread::sleep_for(300ms);
     outil.tuer(); // requests in flight at this instant were never answered
     fin = true;

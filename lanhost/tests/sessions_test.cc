@@ -312,7 +312,7 @@ TEST(Publication, RejoueLesChangementsNonTires) {
   EXPECT_EQ(patients[0]["nom"], "Neuf");
   EXPECT_EQ(patients[0]["version_enregistrement"], 4);
 
-  tirerChangements(b.etat, b.maintenant);
+  confirmerChangements(b.etat, tirerChangements(b.etat, b.maintenant)["curseur"].get<std::string>());
   appliquerSnapshot(b.etat, snapshotDeBase());
   EXPECT_FALSE(b.etat.tables.count("rdv"));
 }
