@@ -98,6 +98,8 @@ int main() {
             reponse(confirmer_mutations_wifi(rt, argument(c, "curseur", nom, &Json::is_string).get<std::string>()));
       } else if (nom == "bloquer_appareil_wifi") {
         sortie = reponse(bloquer_appareil_wifi(rt, argument(c, "cle", nom, &Json::is_string).get<std::string>()));
+      } else if (nom == "debloquer_appareil_wifi") {
+        sortie = reponse(debloquer_appareil_wifi(rt, argument(c, "cle", nom, &Json::is_string).get<std::string>()));
       } else if (nom == "revoquer_session_wifi") {
         sortie = reponse(revoquer_session_wifi(rt, argument(c, "token", nom, &Json::is_string).get<std::string>()));
       } else if (nom == "compteurs") {

@@ -1,4 +1,4 @@
-// The six native LAN commands. None throws: an unexpected failure becomes an error text.
+// The native LAN commands. None throws: an unexpected failure becomes an error text.
 // A published snapshot is parsed and taken apart before the lock is taken; a command that
 // records state waits for its write after releasing the lock.
 #include "korval/lanhost/commandes.hh"
@@ -108,19 +108,33 @@ ResultatCommande confirmer_mutations_wifi(WifiRuntime &rt, const std::string &cu
   });
 }
 
-ResultatCommande bloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle) {
+namespace {
+
+// The block list is only in the whole file.
+ResultatCommande changerBlocage(WifiRuntime &rt, const std::string &cle, bool bloquer) {
   return protege([&] {
     const auto base = rt.base_etat();
     std::uint64_t ecriture = 0;
     {
       std::lock_guard verrou(rt.verrou);
-      if (!bloquerAppareil(rt.etat, cle)) return ResultatCommande::echec("Appareil à bloquer invalide.");
-      // The block list is only in the whole file.
+      if (bloquer ? !bloquerAppareil(rt.etat, cle) : !debloquerAppareil(rt.etat, cle))
+        return ResultatCommande::echec(bloquer ? "Appareil à bloquer invalide." : "Cet appareil n'est pas bloqué.");
       ecriture = rt.journaliser(base, true);
     }
-    rt.attendreEcriture(ecriture);
+    if (!rt.attendreEcriture(ecriture))
+      return ResultatCommande::echec("Appliqué, mais l'appareil principal n'a pas pu l'enregistrer sur le disque.");
     return ResultatCommande::rien();
   });
+}
+
+} // namespace
+
+ResultatCommande bloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle) {
+  return changerBlocage(rt, cle, true);
+}
+
+ResultatCommande debloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle) {
+  return changerBlocage(rt, cle, false);
 }
 
 ResultatCommande revoquer_session_wifi(WifiRuntime &rt, const std::string &token) {

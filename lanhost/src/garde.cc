@@ -136,6 +136,26 @@ std::string selDeSubstitution(EtatHoteWifi &etat, const std::string &identifiant
   return code128(etat, "sel\n" + identifiant);
 }
 
+// A live invitation the owner made for this account (reserved by a join or not yet used).
+bool invitationOuverte(const EtatHoteWifi &etat, const Json &compte, const std::string &saisi,
+                       std::int64_t maintenant) {
+  const std::string code(rogner(saisi));
+  if (code.empty() || !etat.invitations.is_array()) return false;
+  const std::string id = lireTexte(compte, "id");
+  const std::string identifiant = minusculesUnicode(lireTexte(compte, "identifiant"));
+  for (const auto &inv : etat.invitations) {
+    if (!inv.is_object() || lireTexte(inv, "code") != code) continue;
+    const std::string statut = lireTexte(inv, "statut");
+    const auto expire = membreEntierNonNegatif(inv, "expire_le_ms");
+    const bool pourLui = (!id.empty() && lireTexte(inv, "collaborateur_id") == id) ||
+                         (!identifiant.empty() && minusculesUnicode(lireTexte(inv, "identifiant")) == identifiant);
+    if (pourLui && statut != "consommee" && statut != "annulee" && statut != "expiree" &&
+        (!expire || *expire == 0 || static_cast<std::int64_t>(*expire) >= maintenant))
+      return true;
+  }
+  return false;
+}
+
 std::optional<Reponse> refusConnexion(EtatHoteWifi &etat, const Tentative &t, std::int64_t maintenant) {
   GardeConnexion &g = etat.garde;
   if (g.bloques.count("adresse:" + t.adresse) || (!t.appareil.empty() && g.bloques.count("appareil:" + t.appareil)))
@@ -149,6 +169,7 @@ std::optional<Reponse> refusConnexion(EtatHoteWifi &etat, const Tentative &t, st
   const std::int64_t poste = std::max(resteBloque(etat.echecs_par_adresse, t.adresse, maintenant),
                                       resteBloque(g.par_compte_adresse, cleCompteAdresse(t), maintenant));
   if (poste > 0) return tropDeTentatives("depuis cet appareil", poste);
+  if (t.invitation) return std::nullopt;
   const QuotaCompte &q = quota(g.quotas, t.identifiant, QUOTA_COMPTE_MAX, QUOTA_RECHARGE_MS, maintenant);
   if (q.jetons < 1) return tropDeTentatives("pour ce compte", attenteJeton(q, QUOTA_RECHARGE_MS));
   return std::nullopt;
@@ -161,6 +182,8 @@ void noterEchec(EtatHoteWifi &etat, const Tentative &t, std::int64_t maintenant)
   } else {
     noterDoublement(etat.echecs_par_adresse, t.adresse, maintenant);
     noterDoublement(g.par_compte_adresse, cleCompteAdresse(t), maintenant);
+  }
+  if (t.appareil.empty() && !t.invitation) {
     QuotaCompte &q = quota(g.quotas, t.identifiant, QUOTA_COMPTE_MAX, QUOTA_RECHARGE_MS, maintenant);
     q.jetons = std::max(0.0, q.jetons - 1);
   }
@@ -227,6 +250,21 @@ bool bloquerAppareil(EtatHoteWifi &etat, const std::string &cle) {
                      (cle.rfind("appareil:", 0) == 0 && estHex(cle.substr(9), 24));
   if (!forme) return false;
   etat.garde.bloques.insert(cle);
+  return true;
+}
+
+bool debloquerAppareil(EtatHoteWifi &etat, const std::string &cle) {
+  GardeConnexion &g = etat.garde;
+  if (g.bloques.erase(cle) == 0) return false;
+  std::erase_if(g.tentatives, [&](const auto &e) { return e.first.substr(e.first.find('\n') + 1) == cle; });
+  if (cle.rfind("appareil:", 0) == 0) {
+    g.par_appareil.erase(cle.substr(9));
+  } else {
+    const std::string adresse = cle.substr(8);
+    etat.echecs_par_adresse.erase(adresse);
+    std::erase_if(g.par_compte_adresse,
+                  [&](const auto &e) { return e.first.substr(e.first.find('\n') + 1) == adresse; });
+  }
   return true;
 }
 

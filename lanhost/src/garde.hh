@@ -40,7 +40,13 @@ struct Tentative {
   std::string adresse;
   std::string appareil; // credential id, "" for a device without one
   std::string libelle;  // the device's label, as it says
+  // Carries a live invitation code the owner gave for this account: a new phone the owner
+  // let in is not held back by the account's allowance that guesses from elsewhere drain.
+  bool invitation = false;
 };
+
+// A live invitation the owner made for this account (reserved by a join or not yet used).
+bool invitationOuverte(const EtatHoteWifi &etat, const Json &compte, const std::string &saisi, std::int64_t maintenant);
 
 // Before any account is looked at: the refusal (403 blocked, 429 too many), or nothing.
 std::optional<Reponse> refusConnexion(EtatHoteWifi &etat, const Tentative &t, std::int64_t maintenant);
@@ -53,5 +59,7 @@ std::optional<Reponse> refusSel(EtatHoteWifi &etat, const std::string &adresse, 
 Json tentativesAMontrer(const EtatHoteWifi &etat);
 // `cle` as shown ("adresse:…" or "appareil:…"); false for anything else.
 bool bloquerAppareil(EtatHoteWifi &etat, const std::string &cle);
+// The owner lets it try again, with its failures forgotten; false when it was not blocked.
+bool debloquerAppareil(EtatHoteWifi &etat, const std::string &cle);
 
 } // namespace korval::lanhost

@@ -238,10 +238,10 @@ Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
                                    ? premiersCaracteres(libelle->get<std::string>(), LONGUEUR_MAX_LIBELLE_APPAREIL)
                                    : std::string(LIBELLE_APPAREIL_DEFAUT);
   // A device credential issued to this account makes the attempt the device's own.
-  const Tentative tentative{identifiant, ctx.adresse,
-                            compte ? appareilDuJeton(etat, lireTexte(*compte, "id"), lireTexte(body, "jeton_appareil"))
-                                   : std::string(),
-                            appareil};
+  const Tentative tentative{
+      identifiant, ctx.adresse,
+      compte ? appareilDuJeton(etat, lireTexte(*compte, "id"), lireTexte(body, "jeton_appareil")) : std::string(),
+      appareil, compte && invitationOuverte(etat, *compte, lireTexte(body, "code_invite"), ctx.maintenant)};
   if (auto r = refusConnexion(etat, tentative, ctx.maintenant)) return std::move(*r);
   // An unknown identifier fails as a wrong PIN would: the answer names no account.
   if (!compte) {

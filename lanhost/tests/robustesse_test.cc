@@ -266,6 +266,11 @@ public:
     if (m_entree) CloseHandle(m_entree);
     if (m_sortie) CloseHandle(m_sortie);
   }
+  void envoyerSeulement(const Json &c) {
+    const std::string ligne = serialiser(c) + "\n";
+    DWORD n = 0;
+    WriteFile(m_entree, ligne.data(), static_cast<DWORD>(ligne.size()), &n, nullptr);
+  }
   Json commande(const Json &c) {
     const std::string ligne = serialiser(c) + "\n";
     DWORD n = 0;
@@ -313,6 +318,10 @@ public:
     tuer();
     if (m_entree >= 0) ::close(m_entree);
     if (m_sortie >= 0) ::close(m_sortie);
+  }
+  void envoyerSeulement(const Json &c) {
+    const std::string ligne = serialiser(c) + "\n";
+    [[maybe_unused]] const auto n = ::write(m_entree, ligne.data(), ligne.size());
   }
   Json commande(const Json &c) {
     const std::string ligne = serialiser(c) + "\n";
@@ -421,5 +430,71 @@ TEST(Crash, RienDeCeQuiAEteAccepteNEstPerdu) {
                      serialiser(Json{{"type", "upsert"}, {"table", "rdv"}, {"op_uuid", op}, {"record", {{"id", op}}}}),
                      jeton)));
   EXPECT_EQ(Json::parse(r.corps).value("idempotent", false), true);
+}
+// A pull hands its changes over but they leave the host only once the principal confirms it
+// stored them: a kill -9 of the process that holds both, before, during or just after the
+// pull or its confirmation, loses none of the changes and hands none over after a confirmation
+// that was answered.
+TEST(Crash, TirageNonConfirmeRendApresUnArret) {
+  const auto tirer = [](Outil &o) {
+    const Json r = o.commande({{"commande", "tirer_mutations_wifi"}});
+    return r.is_object() && r["resultat"].is_string() ? Json::parse(r["resultat"].get<std::string>()) : Json();
+  };
+  const auto ops = [](const Json &tirage) {
+    std::vector<std::string> r;
+    if (tirage.is_object())
+      for (const auto &m : tirage["mutations"]) r.push_back(m["op_uuid"].get<std::string>());
+    return r;
+  };
+  enum class Arret { ApresTirage, PendantTirage, ApresConfirmation, PendantConfirmation };
+  for (const Arret arret :
+       {Arret::ApresTirage, Arret::PendantTirage, Arret::ApresConfirmation, Arret::PendantConfirmation}) {
+    SCOPED_TRACE(static_cast<int>(arret));
+    DossierTemp dossier;
+    const std::string snapshot = serialiser(snapshotDeBase());
+    const auto demarrerOutil = [&](Outil &o) {
+      const Json r =
+          o.commande({{"commande", "demarrer_serveur_wifi"}, {"port", portsLibres(1)}, {"snapshotJson", snapshot}});
+      return Json::parse(r["resultat"].get<std::string>())["port"].get<std::uint16_t>();
+    };
+    const std::vector<std::string> envoyes{"t-1", "t-2", "t-3"};
+    {
+      Outil outil(dossier.chemin);
+      const std::uint16_t p = demarrerOutil(outil);
+      const std::string jeton = Json::parse(
+          decouper(echanger(p, requetePost("/api/wifi/login", R"({"identifiant":"oper","pin_hash_hex":"pin-c-oper"})")))
+              .corps)["token"];
+      for (const auto &op : envoyes)
+        ASSERT_EQ(decouper(echanger(p, requetePost("/api/wifi/mutate",
+                                                   serialiser(Json{{"type", "upsert"},
+                                                                   {"table", "rdv"},
+                                                                   {"op_uuid", op},
+                                                                   {"record", {{"id", op}}}}),
+                                                   jeton)))
+                      .code,
+                  200);
+      if (arret == Arret::PendantTirage) {
+        // The command is sent and the process dies, its answer read or not.
+        outil.envoyerSeulement({{"commande", "tirer_mutations_wifi"}});
+      } else {
+        const Json tirage = tirer(outil);
+        ASSERT_EQ(ops(tirage), envoyes);
+        const Json confirmation{{"commande", "confirmer_mutations_wifi"}, {"curseur", tirage["curseur"]}};
+        if (arret == Arret::ApresConfirmation)
+          EXPECT_EQ(Json::parse(outil.commande(confirmation)["resultat"].get<std::string>())["confirmees"], 3);
+        if (arret == Arret::PendantConfirmation) outil.envoyerSeulement(confirmation);
+      }
+      outil.tuer();
+    }
+    Outil outil(dossier.chemin);
+    demarrerOutil(outil);
+    const auto retrouves = ops(tirer(outil));
+    if (arret == Arret::ApresConfirmation)
+      EXPECT_TRUE(retrouves.empty());
+    else if (arret == Arret::PendantConfirmation)
+      EXPECT_TRUE(retrouves.empty() || retrouves == envoyes); // confirmed whole, or not at all
+    else
+      EXPECT_EQ(retrouves, envoyes);
+  }
 }
 #endif

@@ -69,6 +69,9 @@ void ModuleLan::enregistrerCommandes(TableCommandes &table) {
   table.ajouter("bloquer_appareil_wifi", {{"cle", TypeArgument::Texte}}, [&rt](const ArgumentsAppel &a) {
     return convertir(lanhost::bloquer_appareil_wifi(rt, a.texte("cle")));
   });
+  table.ajouter("debloquer_appareil_wifi", {{"cle", TypeArgument::Texte}}, [&rt](const ArgumentsAppel &a) {
+    return convertir(lanhost::debloquer_appareil_wifi(rt, a.texte("cle")));
+  });
   table.ajouter("revoquer_session_wifi", {{"token", TypeArgument::Texte}}, [&rt](const ArgumentsAppel &a) {
     return convertir(lanhost::revoquer_session_wifi(rt, a.texte("token")));
   });

@@ -31,5 +31,7 @@ ResultatCommande revoquer_session_wifi(WifiRuntime &rt, const std::string &token
 ResultatCommande confirmer_mutations_wifi(WifiRuntime &rt, const std::string &curseur);
 // The owner refuses a device that keeps failing to sign in ("cle" of a shown attempt).
 ResultatCommande bloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle);
+// The owner lets a blocked device try again.
+ResultatCommande debloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle);
 
 } // namespace korval::lanhost
