@@ -337,11 +337,15 @@ export async function cycleTirageWifi(): Promise<boolean> {
 
     const { wifi } = lireEtatEquipe();
     if (wifi.actif) {
+      // The pull also says whether the host can still write and who keeps failing to sign in.
+      const lu = etatWifiDepuis(resultat, wifi);
       modifierEtatEquipe({
         wifi: {
           ...wifi,
-          sessions: Array.isArray(resultat.sessions) ? (resultat.sessions as SessionWifi[]) : wifi.sessions,
-          revision: typeof resultat.revision === 'number' ? resultat.revision : wifi.revision,
+          sessions: lu.sessions,
+          revision: lu.revision,
+          ecriture_impossible: lu.ecriture_impossible,
+          tentatives: lu.tentatives,
         },
       });
     }
