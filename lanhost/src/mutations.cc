@@ -159,15 +159,11 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
 Json tirerChangements(EtatHoteWifi &etat, std::int64_t maintenant) {
   // The changes stay here, in memory and on disk, until the principal confirms it has
   // stored them (confirmerChangements): a crash of either side in between loses nothing.
+  // The lists too: their flags (which keep a publication from writing over them) stay until
+  // the principal confirms it stored the copy handed over here.
   Json comptes = nullptr, invitations = nullptr;
-  if (etat.comptes_maj) {
-    etat.comptes_maj = false;
-    comptes = etat.comptes;
-  }
-  if (etat.invitations_maj) {
-    etat.invitations_maj = false;
-    invitations = etat.invitations;
-  }
+  if (etat.comptes_maj) comptes = etat.comptes_tires = etat.comptes;
+  if (etat.invitations_maj) invitations = etat.invitations_tires = etat.invitations;
   return Json{{"comptes_maj", std::move(comptes)},
               {"curseur", curseurChangements(etat)},
               {"ecriture_impossible", etat.disque_en_echec},

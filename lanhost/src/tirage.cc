@@ -22,6 +22,10 @@ std::size_t confirmerChangements(EtatHoteWifi &etat, std::string_view curseur) {
   assurerIdentiteHote(etat);
   const auto deuxPoints = curseur.rfind(':');
   if (deuxPoints == std::string_view::npos || curseur.substr(0, deuxPoints) != etat.instance) return 0;
+  // A list changed again since that pull stays flagged for the next one.
+  if (etat.comptes_maj && etat.comptes_tires == etat.comptes) etat.comptes_maj = false;
+  if (etat.invitations_maj && etat.invitations_tires == etat.invitations) etat.invitations_maj = false;
+  etat.comptes_tires = etat.invitations_tires = nullptr;
   const Json nombre = Json::parse(curseur.substr(deuxPoints + 1), nullptr, false);
   const auto jusqua = entierNonNegatif(nombre);
   if (!jusqua || !etat.mutations.is_array()) return 0;

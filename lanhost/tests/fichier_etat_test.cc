@@ -237,3 +237,26 @@ TEST(FichierEtat, EcritureImpossiblePuisRetablie) {
   EXPECT_FALSE(d.ecrivain.enEchec());
   EXPECT_EQ(d.relire(d.b.maintenant).applied_op_uuids.identifiants(), (std::vector<std::string>{"o1", "o2"}));
 }
+
+// A state file written before the two-step pull (no numbers, no cursor, no secret) still
+// loads: its pending changes get numbers in their order, and a cursor of that host then
+// confirms exactly them.
+TEST(FichierEtat, AncienFichierSansNumerosNiSecret) {
+  DossierTemp dossier;
+  const auto chemin = cheminFichierEtat(dossier.chemin, "com.korval.app");
+  std::filesystem::create_directories(chemin.parent_path());
+  std::ofstream(chemin) << R"({"applied_op_uuids":["o1","o2"],"revision":5,"sessions":[],"mutations":[)"
+                        << R"({"op_uuid":"o1","record":{"id":"r1"},"table":"rdv","type":"upsert"},)"
+                        << R"({"id":"r0","op_uuid":"o2","table":"rdv","type":"delete"}]})";
+  EtatHoteWifi e;
+  chargerEtatWifi(e, dossier.chemin, T0);
+  ASSERT_EQ(e.mutations.size(), 2u);
+  EXPECT_EQ(e.mutations[0]["seq"], 1);
+  EXPECT_EQ(e.mutations[1]["seq"], 2);
+  EXPECT_EQ(e.secret_hote.size(), 64u);
+  EXPECT_FALSE(e.instance.empty());
+  const Json tirage = tirerChangements(e, T0);
+  EXPECT_EQ(tirage["curseur"], e.instance + ":2");
+  EXPECT_EQ(confirmerChangements(e, tirage["curseur"].get<std::string>()), 2u);
+  EXPECT_TRUE(e.mutations.empty());
+}

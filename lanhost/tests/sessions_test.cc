@@ -178,8 +178,13 @@ TEST(Connexion, PremierAccesRemplaceLesSecretsJusquAuTirage) {
   EXPECT_EQ(routeLogin(c, R"({"identifiant":"neuf","pin_hash_hex":"p2","mot_de_passe_hash_hex":"m2"})").code, 200);
   EXPECT_EQ(routeSalt(b.etat, "identifiant=neuf").corps,
             R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"s2"})");
+  // Handed over again until the principal confirms it stored them.
   const Json tirage = tirerChangements(b.etat, b.maintenant);
   EXPECT_EQ(tirage["comptes_maj"][3]["pin_hash_hex"], "p2");
+  appliquerSnapshot(b.etat, snapshotDeBase()); // a principal killed before storing them
+  const Json encore = tirerChangements(b.etat, b.maintenant);
+  EXPECT_EQ(encore["comptes_maj"], tirage["comptes_maj"]);
+  confirmerChangements(b.etat, encore["curseur"].get<std::string>());
   EXPECT_TRUE(tirerChangements(b.etat, b.maintenant)["comptes_maj"].is_null());
 }
 

@@ -156,6 +156,9 @@ struct EtatHoteWifi {
   std::string secret_hote;
   std::string instance;
   std::uint64_t sequence_mutations = 0; // the last number given to a pending change
+  // The account and invitation lists the last pull handed over: the principal's copy is
+  // newer than its own only once it confirmed, so the flags above stay until then.
+  nlohmann::json comptes_tires, invitations_tires;
   bool disque_en_echec = false;         // the last state-file write failed
   std::int64_t dernier_elagage_ms = 0;  // finished sessions last left the list
   std::size_t sessions_finies = 0;      // sessions ended by the cap since then
