@@ -5,9 +5,10 @@
 //      one), sends the right PIN.
 //   B. the same attacker alone for one simulated day, one wrong PIN every 10 s, each from a
 //      new address: how many guesses the host examined (answered 401, not 429).
-//   C. a collaborator on a new phone (never signed in) sends the right PIN each minute while
-//      the attacker of A goes on: simulated minutes until it gets in (at most 24 h); then the
-//      same with an invitation code the owner gave for this account.
+//   C. the attacker of A for an hour, then a collaborator on a new phone (never signed in)
+//      sends the right PIN each minute while the attacker goes on: simulated minutes until it
+//      gets in (at most 24 h); then the same with an invitation code the owner gave for this
+//      account.
 //   D. an attacker from one address: what the principal shows, and its attempts once the
 //      owner blocked that device.
 //
@@ -73,6 +74,10 @@ const AVEC_INVITATION = JSON.stringify({
 async function nouveauTelephone(binaire, invitation) {
   const h = await new Hote(binaire).demarrer({ snapshot: invitation ? AVEC_INVITATION : undefined });
   const corps = { device_label: 'Nouveau téléphone', ...(invitation ? { code_invite: '314159' } : {}) };
+  for (let i = 0; i < 60; i++) {
+    await attaque(h);
+    await h.decaler(60_000);
+  }
   let minutes = 0;
   for (; minutes < 1440; minutes++) {
     await attaque(h);
@@ -110,7 +115,7 @@ async function blocage(binaire) {
 }
 
 await comparer('Devinette de PIN contre un compte (horloge de l’hôte avancée)', [
-  ['A. verrouillage : un PIN faux par minute pendant 6 h', verrouillage],
+  ['A. verrouillage : des PIN faux chaque minute pendant 6 h', verrouillage],
   ['B. devinettes examinées par jour, adresses toujours nouvelles', parJour],
   ['C. nouveau téléphone pendant l’attaque de A', (b) => nouveauTelephone(b, false)],
   ['C′. le même avec un code d’invitation du Propriétaire', (b) => nouveauTelephone(b, true)],

@@ -69,8 +69,8 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   const auto texte = lireFichier(chemin);
   ASSERT_TRUE(texte);
   EXPECT_EQ(*texte, contenuFichierEtat(b.etat));
-  EXPECT_TRUE(texte->starts_with(R"({"applied_op_ms":[1773039901042,1773039901043],"applied_op_uuids":["a","b"],)"
-                                 R"("appareils_bloques":[],"instance":")"))
+  EXPECT_TRUE(texte->starts_with(R"({"appareils_bloques":[],"applied_op_ms":[1773039901042,1773039901043],)"
+                                 R"("applied_op_uuids":["a","b"],"instance":")"))
       << *texte;
   EXPECT_NE(texte->find(R"("journal":1,"mutations":[],"mutations_seq":0,"revision":7,"secret":")"), std::string::npos)
       << *texte;

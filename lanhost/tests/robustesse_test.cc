@@ -167,45 +167,54 @@ TEST_F(HoteReel, RejeuxDeHuitAppareilsAppliquesUneFois) {
   EXPECT_EQ(rejouerTout(), 0);
 }
 
-// Sign-in guessing over the network, with the host's clock in the test's hands.
+// Sign-in guessing over the network, with the host's clock in the test's hands: a device is
+// held back by its own failures, a device that signed in before carries its credential past
+// everybody else's, and the account's slow allowance holds guesses from new addresses.
 TEST_F(HoteReel, DevinetteDePinLimitee) {
-  const auto login = [&](const std::string &identifiant, const std::string &pin, const char *source = "127.0.0.1") {
-    return post(
-        "/api/wifi/login",
-        serialiser(Json{{"identifiant", identifiant}, {"pin_hash_hex", pin}, {"mot_de_passe_hash_hex", "mdp-c-gest"}}),
-        {}, source);
+  const auto login = [&](const std::string &identifiant, const std::string &pin, const char *source = "127.0.0.1",
+                         const std::string &jetonAppareil = {}) {
+    return post("/api/wifi/login",
+                serialiser(Json{{"identifiant", identifiant},
+                                {"pin_hash_hex", pin},
+                                {"mot_de_passe_hash_hex", "mdp-c-gest"},
+                                {"jeton_appareil", jetonAppareil}}),
+                {}, source);
   };
   const auto message = [](const ReponseHttp &r) { return Json::parse(r.corps).value("erreur", std::string()); };
-  const std::string bloque = "Trop de tentatives de connexion incorrectes pour ce compte. Réessayez dans ";
+  const std::string poste = "Trop de tentatives de connexion incorrectes depuis cet appareil. Réessayez dans ";
+  const std::string compte = "Trop de tentatives de connexion incorrectes pour ce compte. Réessayez dans ";
 
   for (int i = 0; i < 5; ++i) ASSERT_EQ(message(login("gest.a", "faux")), "Code PIN incorrect.");
   // Refused before anything is compared, the right PIN included; the salt (the device's
   // cue to start hashing) is refused the same way.
   auto r = login("gest.a", "pin-c-gest");
   EXPECT_EQ(r.ligne, "HTTP/1.1 429 Too Many Requests");
-  EXPECT_EQ(message(r), bloque + "30 secondes.");
-  EXPECT_EQ(message(get("/api/wifi/salt?identifiant=GEST.A")), bloque + "30 secondes.");
-  // Another account from another device is not concerned; the principal's commands neither.
-  EXPECT_EQ(post("/api/wifi/login", R"({"identifiant":"oper","pin_hash_hex":"pin-c-oper"})", {}, "127.0.0.2").code,
-            200);
+  EXPECT_EQ(message(r), poste + "30 secondes.");
+  EXPECT_EQ(message(get("/api/wifi/salt?identifiant=GEST.A")), poste + "30 secondes.");
+  // Another device gets in to the same account, and is given its credential; the principal's
+  // commands are not concerned.
+  const auto autre = login("gest.a", "pin-c-gest", "127.0.0.2");
+  ASSERT_EQ(autre.code, 200);
+  const std::string jeton = Json::parse(autre.corps)["jeton_appareil"];
   EXPECT_TRUE(etat_serveur_wifi(*rt).ok);
   EXPECT_TRUE(tirer_mutations_wifi(*rt).ok);
 
   horloge += 20'000;
-  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), bloque + "10 secondes.");
+  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), poste + "10 secondes.");
   horloge += 10'000;
   EXPECT_EQ(message(login("gest.a", "faux")), "Code PIN incorrect."); // one more try, then twice as long
-  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), bloque + "1 minute.");
-  horloge += 60'000;
-  EXPECT_EQ(login("gest.a", "pin-c-gest").code, 200); // a success clears the count
-  for (int i = 0; i < 4; ++i) login("gest.a", "faux");
-  EXPECT_EQ(message(login("gest.a", "faux")), "Code PIN incorrect.");
-  EXPECT_EQ(message(login("gest.a", "faux")), bloque + "30 secondes.");
+  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), poste + "1 minute.");
+
+  // Guesses from ever new addresses drain the account's allowance; a new device then waits,
+  // the device with its credential does not.
+  for (int i = 10; i < 30; ++i) login("gest.a", "faux", ("127.0.1." + std::to_string(i)).c_str());
+  EXPECT_TRUE(message(login("gest.a", "pin-c-gest", "127.0.0.3")).starts_with(compte));
+  EXPECT_EQ(login("gest.a", "pin-c-gest", "127.0.0.2", jeton).code, 200);
 
   // One address guessing identifiers is blocked for every account.
   for (int i = 0; i < 5; ++i) login("inconnu" + std::to_string(i), "x", "127.0.0.4");
   EXPECT_EQ(message(post("/api/wifi/login", R"({"identifiant":"oper","pin_hash_hex":"pin-c-oper"})", {}, "127.0.0.4")),
-            "Trop de tentatives de connexion incorrectes depuis cet appareil. Réessayez dans 30 secondes.");
+            poste + "30 secondes.");
 }
 
 TEST(Limiteur, DelaisCroissantsEtTexte) {
@@ -489,12 +498,13 @@ TEST(Crash, TirageNonConfirmeRendApresUnArret) {
     Outil outil(dossier.chemin);
     demarrerOutil(outil);
     const auto retrouves = ops(tirer(outil));
-    if (arret == Arret::ApresConfirmation)
+    if (arret == Arret::ApresConfirmation) {
       EXPECT_TRUE(retrouves.empty());
-    else if (arret == Arret::PendantConfirmation)
+    } else if (arret == Arret::PendantConfirmation) {
       EXPECT_TRUE(retrouves.empty() || retrouves == envoyes); // confirmed whole, or not at all
-    else
+    } else {
       EXPECT_EQ(retrouves, envoyes);
+    }
   }
 }
 #endif
