@@ -159,9 +159,9 @@ struct EtatHoteWifi {
   // The account and invitation lists the last pull handed over: the principal's copy is
   // newer than its own only once it confirmed, so the flags above stay until then.
   nlohmann::json comptes_tires, invitations_tires;
-  bool disque_en_echec = false;         // the last state-file write failed
-  std::int64_t dernier_elagage_ms = 0;  // finished sessions last left the list
-  std::size_t sessions_finies = 0;      // sessions ended by the cap since then
+  bool disque_en_echec = false;        // the last state-file write failed
+  std::int64_t dernier_elagage_ms = 0; // finished sessions last left the list
+  std::size_t sessions_finies = 0;     // sessions ended by the cap since then
 };
 
 } // namespace korval::lanhost
