@@ -489,8 +489,9 @@ TEST(Crash, TirageNonConfirmeRendApresUnArret) {
         const Json tirage = tirer(outil);
         ASSERT_EQ(ops(tirage), envoyes);
         const Json confirmation{{"commande", "confirmer_mutations_wifi"}, {"curseur", tirage["curseur"]}};
-        if (arret == Arret::ApresConfirmation)
+        if (arret == Arret::ApresConfirmation) {
           EXPECT_EQ(Json::parse(outil.commande(confirmation)["resultat"].get<std::string>())["confirmees"], 3);
+        }
         if (arret == Arret::PendantConfirmation) outil.envoyerSeulement(confirmation);
       }
       outil.tuer();
