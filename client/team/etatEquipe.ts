@@ -17,6 +17,18 @@ export interface SessionWifi {
   derniere_activite_ms: number;
 }
 
+/** A device that keeps failing to sign in, as the host reports it to the owner. */
+export interface TentativeWifi {
+  /** What the owner blocks: "adresse:…" or "appareil:…". */
+  cle: string;
+  identifiant: string;
+  appareil: string;
+  adresse: string;
+  echecs: number;
+  dernier_ms: number;
+  bloque: boolean;
+}
+
 export interface EtatWifi {
   actif: boolean;
   ip: string;
@@ -24,6 +36,9 @@ export interface EtatWifi {
   url_base: string;
   sessions: SessionWifi[];
   revision: number;
+  /** The host's last write to its state file failed: devices' changes are refused (503). */
+  ecriture_impossible: boolean;
+  tentatives: TentativeWifi[];
 }
 
 export const ETAT_WIFI_ARRETE: Readonly<EtatWifi> = Object.freeze({
@@ -33,6 +48,8 @@ export const ETAT_WIFI_ARRETE: Readonly<EtatWifi> = Object.freeze({
   url_base: '',
   sessions: [],
   revision: 0,
+  ecriture_impossible: false,
+  tentatives: [],
 });
 
 /** The shell's report read over the stopped state: missing or mistyped members keep it. */
@@ -45,7 +62,30 @@ export function etatWifiDepuis(brut: unknown, precedent: EtatWifi = ETAT_WIFI_AR
     url_base: typeof o.url_base === 'string' ? o.url_base : precedent.url_base,
     sessions: Array.isArray(o.sessions) ? (o.sessions as SessionWifi[]) : precedent.sessions,
     revision: typeof o.revision === 'number' ? o.revision : precedent.revision,
+    ecriture_impossible:
+      typeof o.ecriture_impossible === 'boolean' ? o.ecriture_impossible : precedent.ecriture_impossible,
+    tentatives: Array.isArray(o.tentatives) ? tentativesDepuis(o.tentatives) : precedent.tentatives,
   };
+}
+
+function tentativesDepuis(brut: unknown[]): TentativeWifi[] {
+  return brut.flatMap((t) => {
+    const o = typeof t === 'object' && t !== null ? (t as Record<string, unknown>) : {};
+    if (typeof o.cle !== 'string' || typeof o.identifiant !== 'string') return [];
+    const texte = (v: unknown) => (typeof v === 'string' ? v : '');
+    const nombre = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+    return [
+      {
+        cle: o.cle,
+        identifiant: o.identifiant,
+        appareil: texte(o.appareil),
+        adresse: texte(o.adresse),
+        echecs: nombre(o.echecs),
+        dernier_ms: nombre(o.dernier_ms),
+        bloque: o.bloque === true,
+      },
+    ];
+  });
 }
 
 interface EtatEquipe {
@@ -59,7 +99,7 @@ interface EtatEquipe {
 }
 
 const etat: EtatEquipe = {
-  wifi: { ...ETAT_WIFI_ARRETE, sessions: [] },
+  wifi: { ...ETAT_WIFI_ARRETE, sessions: [], tentatives: [] },
   invitations: [],
   invitationAffichee: null,
   structure: STRUCTURE_DEFAUT,
@@ -91,7 +131,7 @@ export function utilisateurJournal(): string {
 
 /** Tests only: back to the state of a fresh page. */
 export function reinitialiserEtatEquipe(): void {
-  etat.wifi = { ...ETAT_WIFI_ARRETE, sessions: [] };
+  etat.wifi = { ...ETAT_WIFI_ARRETE, sessions: [], tentatives: [] };
   etat.invitations = [];
   etat.invitationAffichee = null;
   etat.structure = STRUCTURE_DEFAUT;

@@ -172,3 +172,33 @@ describe('programme arrêté au milieu d’un lot tiré', () => {
     expect(de('q').filter((a) => a === 'CREATION')).toEqual(['CREATION']);
   });
 });
+
+describe('tirage en deux temps', () => {
+  const numerote = (id: string, seq: number) => ({ ...ajout(id, `fiche ${id}`), op_uuid: `op-${id}`, seq });
+  it('un lot que l’hôte rend encore (arrêt avant la confirmation) n’est appliqué qu’une fois, puis confirmé', async () => {
+    const confirmes: unknown[] = [];
+    (globalThis as Record<string, unknown>).__KORVAL_NATIF__ = {
+      invoquer: async (nom: string, args?: Record<string, unknown>) => {
+        if (nom === 'tirer_mutations_wifi') return JSON.stringify(tirages.shift() ?? { mutations: [] });
+        if (nom === 'confirmer_mutations_wifi') {
+          confirmes.push(args?.curseur);
+          throw new Error('programme tué avant la confirmation');
+        }
+        return JSON.stringify({ ok: true, revision: 1 });
+      },
+    };
+    await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
+    const lot = [numerote('a', 1), numerote('b', 2)];
+    tirages = [
+      { mutations: lot, curseur: 'h1:2' },
+      // Not confirmed: the host hands them again, with one more.
+      { mutations: [...lot, numerote('c', 3)], curseur: 'h1:3' },
+    ];
+    expect(await cycleTirageWifi()).toBe(true);
+    arreterCoordinationWifi();
+    expect(await cycleTirageWifi()).toBe(true);
+    const creations = (await lireJournal()).filter((e) => e.action === 'CREATION').map((e) => e.cible);
+    expect(creations).toEqual(['a', 'b', 'c'].map((id) => `${TABLE}:${id}`));
+    expect(confirmes).toEqual(['h1:2', 'h1:3']);
+  });
+});

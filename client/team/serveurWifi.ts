@@ -136,15 +136,50 @@ const CLE_POSITION = 'lot_wifi_position';
 let lotEcrit = false;
 let positionLot = 0;
 
-async function ecrireLot(): Promise<void> {
+// The host keeps pulled changes until told they are stored here: the cursor of the last
+// pull stored is written with the batch, in one transaction, then confirmed to the host.
+// Killed anywhere between, the next pull hands the same changes again and those up to the
+// stored cursor are skipped, so nothing is lost and nothing applied twice.
+const CLE_CURSEUR = 'curseur_wifi';
+let curseurStocke: string | null | undefined;
+
+async function lireCurseur(): Promise<string | null> {
+  if (curseurStocke === undefined) {
+    const db = await ouvrirBase();
+    const v = ((await db.get('meta', CLE_CURSEUR)) as { valeur?: unknown } | undefined)?.valeur;
+    curseurStocke = typeof v === 'string' ? v : null;
+  }
+  return curseurStocke;
+}
+
+/** The changes of a pull not yet stored here: those after the stored cursor of the same host. */
+export function changementsNonStockes(
+  mutations: unknown,
+  stocke: string | null,
+  curseurPull: string | null,
+): unknown[] {
+  const liste = Array.isArray(mutations) ? mutations : [];
+  const instance = (c: string) => c.slice(0, Math.max(0, c.lastIndexOf(':')));
+  if (!stocke || !curseurPull || instance(stocke) !== instance(curseurPull)) return liste;
+  const dernier = Number(stocke.slice(stocke.lastIndexOf(':') + 1));
+  if (!Number.isFinite(dernier)) return liste;
+  return liste.filter((m) => {
+    const seq = (m as { seq?: unknown } | null)?.seq;
+    return typeof seq !== 'number' || seq > dernier;
+  });
+}
+
+async function ecrireLot(curseur: string | null = null): Promise<void> {
   const { mutations, comptes_maj, invitations_maj } = enSuspens;
   const db = await ouvrirBase();
   const tx = db.transaction('meta', 'readwrite');
   await Promise.all([
     tx.store.put({ cle: CLE_LOT, valeur: { mutations, comptes_maj, invitations_maj } }),
     tx.store.put({ cle: CLE_POSITION, valeur: 0 }),
+    ...(curseur ? [tx.store.put({ cle: CLE_CURSEUR, valeur: curseur })] : []),
     tx.done,
   ]);
+  if (curseur) curseurStocke = curseur;
   lotEcrit = true;
   positionLot = 0;
 }
@@ -240,10 +275,17 @@ async function appliquerMutation(brut: unknown, dejaPeutEtre = false): Promise<b
 }
 
 /** Applies the suspended changes then `nouvelles`, in order; on a failure keeps the rest. */
-async function appliquerMutations(nouvelles: unknown, compte: { appliques: number }, listes = false): Promise<void> {
+async function appliquerMutations(
+  nouvelles: unknown,
+  compte: { appliques: number },
+  listes = false,
+  curseur: string | null = null,
+): Promise<void> {
   const arrivees = Array.isArray(nouvelles) ? nouvelles : [];
   enSuspens.mutations = [...enSuspens.mutations, ...arrivees];
-  if (arrivees.length > 0 || listes) await ecrireLot();
+  if (arrivees.length > 0 || listes) await ecrireLot(arrivees.length > 0 ? curseur : null);
+  // Stored here: the host may let them go.
+  if (curseur) await invoquerNatif('confirmer_mutations_wifi', { curseur }).catch(() => undefined);
   while (enSuspens.mutations.length > 0) {
     try {
       if (await appliquerMutation(enSuspens.mutations[0], enSuspens.peutEtreApplique)) compte.appliques++;
@@ -273,7 +315,9 @@ export async function cycleTirageWifi(): Promise<boolean> {
     if (Array.isArray(resultat.comptes_maj)) enSuspens.comptes_maj = resultat.comptes_maj;
     if (Array.isArray(resultat.invitations_maj)) enSuspens.invitations_maj = resultat.invitations_maj;
     const listes = Array.isArray(resultat.comptes_maj) || Array.isArray(resultat.invitations_maj);
-    await appliquerMutations(resultat.mutations, compte, listes);
+    const curseur = typeof resultat.curseur === 'string' ? resultat.curseur : null;
+    const nouvelles = changementsNonStockes(resultat.mutations, curseur ? await lireCurseur() : null, curseur);
+    await appliquerMutations(nouvelles, compte, listes, curseur);
 
     const comptesMaj = enSuspens.comptes_maj;
     const aEcrire = suiviComptes.fusionner(debut, comptesMaj, await lireComptes());
@@ -293,11 +337,15 @@ export async function cycleTirageWifi(): Promise<boolean> {
 
     const { wifi } = lireEtatEquipe();
     if (wifi.actif) {
+      // The pull also says whether the host can still write and who keeps failing to sign in.
+      const lu = etatWifiDepuis(resultat, wifi);
       modifierEtatEquipe({
         wifi: {
           ...wifi,
-          sessions: Array.isArray(resultat.sessions) ? (resultat.sessions as SessionWifi[]) : wifi.sessions,
-          revision: typeof resultat.revision === 'number' ? resultat.revision : wifi.revision,
+          sessions: lu.sessions,
+          revision: lu.revision,
+          ecriture_impossible: lu.ecriture_impossible,
+          tentatives: lu.tentatives,
         },
       });
     }
@@ -378,4 +426,5 @@ export function arreterCoordinationWifi(): void {
   enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null, peutEtreApplique: false };
   lotEcrit = false;
   positionLot = 0;
+  curseurStocke = undefined;
 }

@@ -93,6 +93,13 @@ int main() {
         sortie = reponse(maj_snapshot_wifi(rt, argument(c, "snapshotJson", nom, &Json::is_string).get<std::string>()));
       } else if (nom == "tirer_mutations_wifi") {
         sortie = reponse(tirer_mutations_wifi(rt));
+      } else if (nom == "confirmer_mutations_wifi") {
+        sortie =
+            reponse(confirmer_mutations_wifi(rt, argument(c, "curseur", nom, &Json::is_string).get<std::string>()));
+      } else if (nom == "bloquer_appareil_wifi") {
+        sortie = reponse(bloquer_appareil_wifi(rt, argument(c, "cle", nom, &Json::is_string).get<std::string>()));
+      } else if (nom == "debloquer_appareil_wifi") {
+        sortie = reponse(debloquer_appareil_wifi(rt, argument(c, "cle", nom, &Json::is_string).get<std::string>()));
       } else if (nom == "revoquer_session_wifi") {
         sortie = reponse(revoquer_session_wifi(rt, argument(c, "token", nom, &Json::is_string).get<std::string>()));
       } else if (nom == "compteurs") {
@@ -101,6 +108,7 @@ int main() {
                       {"resultat", Json{{"connexions_refusees", rt.etat.connexions_refusees},
                                         {"mutations_en_attente", rt.etat.mutations.size()},
                                         {"operations_retenues", rt.etat.applied_op_uuids.taille()},
+                                        {"ecriture_impossible", rt.ecritureEnEchec()},
                                         {"sessions", rt.etat.sessions.size()}}}};
       } else if (nom == "decaler_horloge") {
         g_decalage += argument(c, "ms", nom, &Json::is_number_integer).get<std::int64_t>();

@@ -1,10 +1,11 @@
-// The six native LAN commands. None throws: an unexpected failure becomes an error text.
+// The native LAN commands. None throws: an unexpected failure becomes an error text.
 // A published snapshot is parsed and taken apart before the lock is taken; a command that
 // records state waits for its write after releasing the lock.
 #include "korval/lanhost/commandes.hh"
 
 #include "api.hh"
 #include "fichier_etat.hh"
+#include "garde.hh"
 #include "korval/lanhost/json_rapide.hh"
 #include "korval/lanhost/wifi_runtime.hh"
 #include "publication.hh"
@@ -49,6 +50,7 @@ ResultatCommande arreter_serveur_wifi(WifiRuntime &rt) {
 ResultatCommande etat_serveur_wifi(WifiRuntime &rt) {
   return protege([&] {
     std::lock_guard verrou(rt.verrou);
+    rt.etat.disque_en_echec = rt.ecritureEnEchec();
     return ResultatCommande::texte(decrireEtatServeur(rt.etat, rt.en_marche, rt.maintenant()));
   });
 }
@@ -79,13 +81,61 @@ ResultatCommande tirer_mutations_wifi(WifiRuntime &rt) {
     std::string resultat;
     {
       std::lock_guard verrou(rt.verrou);
-      resultat = serialiser(tirerChangements(rt.etat, rt.maintenant()));
-      // The pulled changes leave the file, or a restart would hand them over a second time.
-      if (rt.etat.suivi_ecriture.mutations_tirees > 0) ecriture = rt.journaliser(base);
+      const std::int64_t maintenant = rt.maintenant();
+      rt.etat.disque_en_echec = rt.ecritureEnEchec();
+      // The pull runs every 2 seconds: finished sessions leave here when no sign-in comes.
+      elaguerSessions(rt.etat, maintenant);
+      resultat = serialiser(tirerChangements(rt.etat, maintenant));
+      if (rt.etat.suivi_ecriture.complete_requise && rt.etat.sessions.is_array()) ecriture = rt.journaliser(base);
     }
     rt.attendreEcriture(ecriture);
     return ResultatCommande::texte(std::move(resultat));
   });
+}
+
+ResultatCommande confirmer_mutations_wifi(WifiRuntime &rt, const std::string &curseur) {
+  return protege([&] {
+    const auto base = rt.base_etat();
+    std::uint64_t ecriture = 0;
+    std::size_t confirmees = 0;
+    {
+      std::lock_guard verrou(rt.verrou);
+      confirmees = confirmerChangements(rt.etat, curseur);
+      // The confirmed changes leave the file, or a restart would hand them over a second time.
+      if (rt.etat.suivi_ecriture.mutations_tirees > 0) ecriture = rt.journaliser(base);
+    }
+    rt.attendreEcriture(ecriture);
+    return ResultatCommande::texte(serialiser(Json{{"confirmees", confirmees}, {"ok", true}}));
+  });
+}
+
+namespace {
+
+// The block list is only in the whole file.
+ResultatCommande changerBlocage(WifiRuntime &rt, const std::string &cle, bool bloquer) {
+  return protege([&] {
+    const auto base = rt.base_etat();
+    std::uint64_t ecriture = 0;
+    {
+      std::lock_guard verrou(rt.verrou);
+      if (bloquer ? !bloquerAppareil(rt.etat, cle) : !debloquerAppareil(rt.etat, cle))
+        return ResultatCommande::echec(bloquer ? "Appareil à bloquer invalide." : "Cet appareil n'est pas bloqué.");
+      ecriture = rt.journaliser(base, true);
+    }
+    if (!rt.attendreEcriture(ecriture))
+      return ResultatCommande::echec("Appliqué, mais l'appareil principal n'a pas pu l'enregistrer sur le disque.");
+    return ResultatCommande::rien();
+  });
+}
+
+} // namespace
+
+ResultatCommande bloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle) {
+  return changerBlocage(rt, cle, true);
+}
+
+ResultatCommande debloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle) {
+  return changerBlocage(rt, cle, false);
 }
 
 ResultatCommande revoquer_session_wifi(WifiRuntime &rt, const std::string &token) {

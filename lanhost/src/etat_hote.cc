@@ -109,6 +109,10 @@ void completerIndex(EtatHoteWifi &etat) {
 
 } // namespace
 
+std::uint64_t empreinteSip(const std::array<std::uint64_t, 2> &cle, std::string_view texte) {
+  return empreinte(cle, texte);
+}
+
 void reindexerSessions(EtatHoteWifi &etat) {
   etat.index_sessions.positions.clear();
   etat.index_sessions.indexees = 0;

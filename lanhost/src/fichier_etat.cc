@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "api.hh"
+#include "garde.hh"
 #include "index_sessions.hh"
 #include "korval/plateforme/fichiers.hh"
 #include "systeme.hh"
@@ -90,6 +91,7 @@ std::string ligneJournal(const EtatHoteWifi &etat) {
   return serialiser(Json{
              {"applied", operationsEnTableau(etat.applied_op_uuids, etat.applied_op_uuids.taille() - nouvellesOps)},
              {"mutations", std::move(mutations)},
+             {"mutations_seq", etat.sequence_mutations},
              {"revision", etat.revision},
              {"seq", s.sequence},
              {"sessions", std::move(sessions)},
@@ -123,6 +125,9 @@ void appliquerLigne(EtatHoteWifi &etat, const Json &ligne, std::int64_t maintena
     }
   if (const auto it = ligne.find("revision"); it != ligne.end())
     if (const auto r = entierNonNegatif(*it)) etat.revision = std::max(etat.revision, *r);
+  // Numbers handed out stay handed out, even once their changes are confirmed and gone.
+  if (const auto n = membreEntierNonNegatif(ligne, "mutations_seq"))
+    etat.sequence_mutations = std::max(etat.sequence_mutations, *n);
 }
 
 } // namespace
@@ -132,9 +137,13 @@ std::string contenuFichierEtat(const EtatHoteWifi &etat) {
   for (const auto &[op, ms] : etat.applied_op_uuids.liste()) temps.push_back(ms);
   return serialiser(Json{{"applied_op_ms", std::move(temps)},
                          {"applied_op_uuids", etat.applied_op_uuids.identifiants()},
+                         {"appareils_bloques", etat.garde.bloques},
+                         {"instance", etat.instance},
                          {"journal", etat.suivi_ecriture.sequence},
                          {"mutations", etat.mutations},
+                         {"mutations_seq", etat.sequence_mutations},
                          {"revision", etat.revision},
+                         {"secret", etat.secret_hote},
                          {"sessions", etat.sessions}});
 }
 
@@ -165,7 +174,25 @@ void enregistrerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem
   }
 }
 
+namespace {
+
+// The host's own members of the whole file; an older file has none, and gets them made.
+void chargerIdentite(EtatHoteWifi &etat, const Json &fichier) {
+  const std::string secret = lireTexte(fichier, "secret"), instance = lireTexte(fichier, "instance");
+  if (!secret.empty()) etat.secret_hote = secret;
+  if (!instance.empty()) etat.instance = instance;
+  assurerIdentiteHote(etat);
+  etat.sequence_mutations =
+      std::max(etat.sequence_mutations, membreEntierNonNegatif(fichier, "mutations_seq").value_or(0));
+  if (const auto it = fichier.find("appareils_bloques"); it != fichier.end() && it->is_array())
+    for (const auto &b : *it)
+      if (b.is_string()) bloquerAppareil(etat, b.get<std::string>());
+}
+
+} // namespace
+
 void chargerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem::path> &base, std::int64_t maintenant) {
+  assurerIdentiteHote(etat);
   if (!base) return;
   // Whatever is found, the next write states the whole state again.
   etat.suivi_ecriture.complete_requise = true;
@@ -174,6 +201,7 @@ void chargerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem::pa
   if (!texte) return;
   const Json fichier = Json::parse(*texte, nullptr, false);
   if (fichier.is_discarded() || !fichier.is_object()) return;
+  chargerIdentite(etat, fichier);
   const std::uint64_t t = maintenant < 0 ? 0 : static_cast<std::uint64_t>(maintenant);
 
   // The file's lists as written (finished sessions included, since journal lines name
@@ -239,10 +267,12 @@ void chargerEtatWifi(EtatHoteWifi &etat, const std::optional<std::filesystem::pa
     // Changes answered 200 before the restart are waiting again, in their order, and shown
     // over the data at once, as a publication would lay them.
     etat.mutations = std::move(lu.mutations);
+    numeroterChangements(etat, lu.sequence_mutations);
     for (const auto &table : rejouerChangements(etat.tables, etat.mutations)) etat.cache.tables.erase(table);
     etat.cache.parties.clear();
   }
   etat.revision = std::max(etat.revision, lu.revision);
+  etat.sequence_mutations = std::max(etat.sequence_mutations, lu.sequence_mutations);
   SuiviEcriture &s = etat.suivi_ecriture;
   const std::uint64_t dejaFaites = s.sequence;
   s = SuiviEcriture{};

@@ -36,9 +36,18 @@ std::uint64_t EcrivainEtat::soumettre(EntreeEtat entree) {
   return ++m_soumis;
 }
 
-void EcrivainEtat::attendre(std::uint64_t numero) {
+bool EcrivainEtat::attendre(std::uint64_t numero) {
   std::unique_lock verrou(m_mutex);
   m_fait.wait(verrou, [&] { return m_ecrit >= numero; });
+  return std::none_of(m_echouees.begin(), m_echouees.end(),
+                      [&](const auto &e) { return e.first <= numero && numero <= e.second; });
+}
+
+void EcrivainEtat::noterEchec(std::uint64_t premier, std::uint64_t dernier) {
+  std::lock_guard verrou(m_mutex);
+  m_echouees.emplace_back(premier, dernier);
+  // Waiters look for their entry at once; old spans matter to nobody.
+  while (m_echouees.size() > 64) m_echouees.pop_front();
 }
 
 void EcrivainEtat::vider() {
@@ -57,13 +66,14 @@ void EcrivainEtat::terminer(std::uint64_t numero) {
   m_fait.notify_all();
 }
 
-void EcrivainEtat::ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes,
+void EcrivainEtat::ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes, std::uint64_t premier,
                                 std::uint64_t dernier) {
   std::shared_ptr<FichierOuvert> journal;
   if (!lignes.empty()) {
     if (!m_echec) journal = ajouterSansSynchroniser(dossier / NOM_JOURNAL_ETAT, lignes);
     if (!journal) {
       m_echec = true;
+      noterEchec(premier, dernier);
       terminer(dernier);
       return;
     }
@@ -81,12 +91,13 @@ void EcrivainEtat::synchroniser() {
   for (;;) {
     m_a_synchroniser.wait(verrou, [&] { return m_arret_synchro || m_ajoute > m_demande; });
     if (m_ajoute <= m_demande) return;
-    const std::uint64_t cible = m_ajoute;
+    const std::uint64_t cible = m_ajoute, precedente = m_demande;
     auto journal = m_journal;
     m_demande = cible;
     verrou.unlock();
     const bool ok = !journal || journal->synchroniser();
     journal.reset();
+    if (!ok) noterEchec(precedente + 1, cible);
     verrou.lock();
     if (!ok) m_echec = true;
     if (cible > m_ecrit) {
@@ -96,7 +107,7 @@ void EcrivainEtat::synchroniser() {
   }
 }
 
-void EcrivainEtat::ecrireComplet(const EntreeEtat &entree) {
+void EcrivainEtat::ecrireComplet(const EntreeEtat &entree, std::uint64_t numero) {
   std::error_code ec;
   std::filesystem::create_directories(entree.dossier, ec);
   // The lines already in the journal are covered by the whole file (its "journal" number
@@ -105,6 +116,7 @@ void EcrivainEtat::ecrireComplet(const EntreeEtat &entree) {
       plateforme::ecrireFichierAtomique(entree.dossier / NOM_FICHIER_ETAT, entree.texte, plateforme::Acces::Prive).ok &&
       viderFichier(entree.dossier / NOM_JOURNAL_ETAT);
   m_echec = !ok;
+  if (!ok) noterEchec(numero, numero);
 }
 
 void EcrivainEtat::boucle() {
@@ -122,21 +134,23 @@ void EcrivainEtat::boucle() {
     // Consecutive lines for one folder leave in one append.
     std::string lignes;
     std::filesystem::path dossier;
+    std::uint64_t premier = numero + 1;
     for (auto &e : lot) {
       ++numero;
       if (!lignes.empty() && (e.complete || e.dossier != dossier)) {
-        ecrireLignes(dossier, lignes, numero - 1);
+        ecrireLignes(dossier, lignes, premier, numero - 1);
         lignes.clear();
       }
+      if (lignes.empty()) premier = numero;
       if (e.complete) {
-        ecrireComplet(e);
+        ecrireComplet(e, numero);
         terminer(numero);
       } else {
         dossier = e.dossier;
         lignes += e.texte;
       }
     }
-    ecrireLignes(dossier, lignes, numero);
+    ecrireLignes(dossier, lignes, premier, numero);
   }
 }
 

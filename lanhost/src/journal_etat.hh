@@ -48,8 +48,8 @@ public:
 
   // Its number, to wait for; the thread starts with the first entry.
   std::uint64_t soumettre(EntreeEtat entree);
-  // Returns once the entry is on disk, or its write failed (a failure changes no answer).
-  void attendre(std::uint64_t numero);
+  // Returns once the entry is on disk (true), or its write failed (false).
+  bool attendre(std::uint64_t numero);
   // Returns once everything submitted so far is written.
   void vider();
   // A write failed since the last whole file: the next entry must be a whole file.
@@ -59,10 +59,13 @@ private:
   void boucle();
   void synchroniser();
   // Appends the lines of entries up to `dernier` and hands them to the flushing threads.
-  void ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes, std::uint64_t dernier);
-  void ecrireComplet(const EntreeEtat &entree);
+  void ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes, std::uint64_t premier,
+                    std::uint64_t dernier);
+  void ecrireComplet(const EntreeEtat &entree, std::uint64_t numero);
   // Entries up to `numero` are done: on disk, or skipped after a failure.
   void terminer(std::uint64_t numero);
+  // Entries from `premier` to `dernier` did not reach the disk.
+  void noterEchec(std::uint64_t premier, std::uint64_t dernier);
 
   std::mutex m_mutex;
   std::condition_variable m_travail, m_fait, m_a_synchroniser;
@@ -76,6 +79,7 @@ private:
   std::thread m_fil;
   std::vector<std::thread> m_synchros;
   std::atomic<bool> m_echec{false};
+  std::deque<std::pair<std::uint64_t, std::uint64_t>> m_echouees; // the latest failed spans
 };
 
 } // namespace korval::lanhost

@@ -5,6 +5,7 @@
 
 #include "api.hh"
 #include "delta.hh"
+#include "garde.hh"
 
 namespace korval::lanhost {
 
@@ -65,8 +66,12 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
   // The day's cash close is a manager's act: an operator records payments but never closes.
   if (table == "clotures_caisse" && role == "operateur")
     return refus(403, "Rôle Opérateur : la clôture de caisse est réservée au Gestionnaire ou au Propriétaire.");
-  if (etat.applied_op_uuids.contient(op))
+  if (etat.applied_op_uuids.contient(op)) {
+    // Answered 503 before, maybe still only in memory: the write that follows a failure
+    // carries the whole state, so its success is what makes this replay's 200 true.
+    if (etat.disque_en_echec && ctx.enregistrer) ctx.enregistrer();
     return reponseJson(200, Json{{"idempotent", true}, {"ok", true}, {"revision", etat.revision}});
+  }
 
   const std::string horodatage = horodatageIso(ctx.maintenant);
 
@@ -111,8 +116,12 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
 
     retirerMarqueurs(etat.tombstones, table, id);
     noterChangement(etat, op, table, ctx.maintenant);
-    etat.mutations.push_back(
-        Json{{"op_uuid", op}, {"record", record}, {"table", table}, {"type", "upsert"}, {"utilisateur", utilisateur}});
+    etat.mutations.push_back(Json{{"op_uuid", op},
+                                  {"record", record},
+                                  {"seq", ++etat.sequence_mutations},
+                                  {"table", table},
+                                  {"type", "upsert"},
+                                  {"utilisateur", utilisateur}});
     ++etat.revision;
     noterChangementDelta(etat, table, id, false);
     if (ctx.enregistrer) ctx.enregistrer();
@@ -132,8 +141,12 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
     etat.tombstones.push_back(
         Json{{"deleted_at", horodatage}, {"deleted_by", utilisateur}, {"id", id}, {"table", table}});
     noterChangement(etat, op, table, ctx.maintenant);
-    etat.mutations.push_back(
-        Json{{"id", id}, {"op_uuid", op}, {"table", table}, {"type", "delete"}, {"utilisateur", utilisateur}});
+    etat.mutations.push_back(Json{{"id", id},
+                                  {"op_uuid", op},
+                                  {"seq", ++etat.sequence_mutations},
+                                  {"table", table},
+                                  {"type", "delete"},
+                                  {"utilisateur", utilisateur}});
     ++etat.revision;
     noterChangementDelta(etat, table, id, true);
     if (ctx.enregistrer) ctx.enregistrer();
@@ -144,26 +157,21 @@ Reponse accepterChangement(ContexteApi &ctx, std::string_view jeton, std::string
 }
 
 Json tirerChangements(EtatHoteWifi &etat, std::int64_t maintenant) {
-  Json mutations = std::move(etat.mutations);
-  etat.mutations = Json::array();
-  // The changes on disk leave the file with the next write, so a restart does not hand
-  // the principal again what it has already taken.
-  etat.suivi_ecriture.mutations_tirees += etat.suivi_ecriture.mutations_ecrites;
-  etat.suivi_ecriture.mutations_ecrites = 0;
+  // The changes stay here, in memory and on disk, until the principal confirms it has
+  // stored them (confirmerChangements): a crash of either side in between loses nothing.
+  // The lists too: their flags (which keep a publication from writing over them) stay until
+  // the principal confirms it stored the copy handed over here.
   Json comptes = nullptr, invitations = nullptr;
-  if (etat.comptes_maj) {
-    etat.comptes_maj = false;
-    comptes = etat.comptes;
-  }
-  if (etat.invitations_maj) {
-    etat.invitations_maj = false;
-    invitations = etat.invitations;
-  }
+  if (etat.comptes_maj) comptes = etat.comptes_tires = etat.comptes;
+  if (etat.invitations_maj) invitations = etat.invitations_tires = etat.invitations;
   return Json{{"comptes_maj", std::move(comptes)},
+              {"curseur", curseurChangements(etat)},
+              {"ecriture_impossible", etat.disque_en_echec},
               {"invitations_maj", std::move(invitations)},
-              {"mutations", std::move(mutations)},
+              {"mutations", etat.mutations},
               {"revision", etat.revision},
-              {"sessions", sessionsActives(etat, maintenant)}};
+              {"sessions", sessionsActives(etat, maintenant)},
+              {"tentatives", tentativesAMontrer(etat)}};
 }
 
 } // namespace korval::lanhost

@@ -45,6 +45,7 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
   {
     std::lock_guard verrou(rt.verrou);
     const std::int64_t maintenant = rt.maintenant();
+    rt.etat.disque_en_echec = rt.ecritureEnEchec();
     ContexteApi ctx{rt.etat, maintenant, [&] { ecriture = rt.journaliser(base); }, requete.adresse};
     switch (cible) {
     case Cible::Info: reponse = routeInfo(rt.etat); break;
@@ -56,8 +57,15 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
     default: reponse = accepterChangement(ctx, requete.jeton, requete.corps); break;
     }
   }
-  // Changes arriving meanwhile join the same write; nothing is answered before it is on disk.
-  rt.attendreEcriture(ecriture);
+  // Changes arriving meanwhile join the same write; nothing is answered before it is on disk,
+  // and a change the disk refused is not answered as kept (the device keeps it and retries).
+  if (!rt.attendreEcriture(ecriture) && cible == Cible::Mutate && reponse.code == 200) {
+    {
+      std::lock_guard verrou(rt.verrou);
+      rt.etat.disque_en_echec = true;
+    }
+    return refus(503, MESSAGE_DISQUE_EN_ECHEC);
+  }
   // Compressed out of the lock; the shared part of a full snapshot once per revision.
   if (cible == Cible::Snapshot && reponse.code == 200 && requete.accepte_gzip) compresserReponse(reponse);
   return reponse;

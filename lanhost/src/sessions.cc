@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "api.hh"
+#include "garde.hh"
 #include "index_sessions.hh"
 #include "limiteur.hh"
 #include "requete.hh"
@@ -83,10 +84,12 @@ Json sessionsActives(const EtatHoteWifi &etat, std::int64_t maintenant) {
 std::string decrireEtatServeur(const EtatHoteWifi &etat, bool actif, std::int64_t maintenant) {
   const std::string url = actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string();
   return serialiser(Json{{"actif", actif},
+                         {"ecriture_impossible", etat.disque_en_echec},
                          {"ip", etat.ip},
                          {"port", etat.port},
                          {"revision", etat.revision},
                          {"sessions", sessionsActives(etat, maintenant)},
+                         {"tentatives", tentativesAMontrer(etat)},
                          {"url_base", url}});
 }
 
@@ -146,8 +149,7 @@ Reponse routeInfo(const EtatHoteWifi &etat) {
                                {"structure_nom", nom}});
 }
 
-Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete, const std::string &adresse,
-                  std::int64_t maintenant) {
+Reponse routeSalt(EtatHoteWifi &etat, std::string_view requete, const std::string &adresse, std::int64_t maintenant) {
   std::string valeur;
   std::size_t debut = 0;
   while (debut <= requete.size()) {
@@ -163,10 +165,17 @@ Reponse routeSalt(const EtatHoteWifi &etat, std::string_view requete, const std:
     }
   }
   const std::string cherche = identifiantNormalise(valeur);
-  // A blocked device learns it before it spends its time hashing a PIN.
-  if (auto r = refusLimiteur(etat, cherche, adresse, maintenant)) return std::move(*r);
+  // A blocked device learns it before it spends its time hashing a PIN. The account's own
+  // limits are left to the sign-in, which knows whether the device has signed in before.
+  if (auto r = refusSel(etat, adresse, maintenant)) return std::move(*r);
   const Json *compte = compteParIdentifiant(etat.comptes, cherche);
-  if (!compte) return refus(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+  // An unknown identifier is answered as an account without password nor first access,
+  // with a salt that stays the same, so that the answer tells nobody which accounts exist.
+  if (!compte)
+    return reponseJson(200, Json{{"a_mot_de_passe", false},
+                                 {"ok", true},
+                                 {"premier_acces", false},
+                                 {"sel_hex", selDeSubstitution(etat, cherche)}});
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte a été révoqué par le Propriétaire.");
   return reponseJson(200, Json{{"a_mot_de_passe", aMotDePasse(*compte)},
                                {"ok", true},
@@ -223,21 +232,31 @@ Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
   EtatHoteWifi &etat = ctx.etat;
   const Json body = corpsObjet(corps);
   const std::string identifiant = identifiantNormalise(lireTexte(body, "identifiant"));
-  if (auto r = refusLimiteur(etat, identifiant, ctx.adresse, ctx.maintenant)) return std::move(*r);
   Json *compte = compteParIdentifiant(etat.comptes, identifiant);
+  const auto libelle = body.find("device_label");
+  const std::string appareil = libelle != body.end() && libelle->is_string()
+                                   ? premiersCaracteres(libelle->get<std::string>(), LONGUEUR_MAX_LIBELLE_APPAREIL)
+                                   : std::string(LIBELLE_APPAREIL_DEFAUT);
+  // A device credential issued to this account makes the attempt the device's own.
+  const Tentative tentative{
+      identifiant, ctx.adresse,
+      compte ? appareilDuJeton(etat, lireTexte(*compte, "id"), lireTexte(body, "jeton_appareil")) : std::string(),
+      appareil, compte && invitationOuverte(etat, *compte, lireTexte(body, "code_invite"), ctx.maintenant)};
+  if (auto r = refusConnexion(etat, tentative, ctx.maintenant)) return std::move(*r);
+  // An unknown identifier fails as a wrong PIN would: the answer names no account.
   if (!compte) {
-    noterEchecConnexion(etat, {}, ctx.adresse, ctx.maintenant);
-    return refus(401, "Identifiant introuvable sur l'appareil maître.");
+    noterEchec(etat, tentative, ctx.maintenant);
+    return refus(401, "Code PIN incorrect.");
   }
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
   const std::string pin = lireTexte(body, "pin_hash_hex");
   if (pin.empty() || !secretCorrespond(lireTexte(*compte, "pin_hash_hex"), pin)) {
-    noterEchecConnexion(etat, identifiant, ctx.adresse, ctx.maintenant);
+    noterEchec(etat, tentative, ctx.maintenant);
     return refus(401, "Code PIN incorrect.");
   }
   const std::string mdpStocke = lireTexte(*compte, "mot_de_passe_hash_hex");
   if (!mdpStocke.empty() && !egauxTempsConstant(mdpStocke, lireTexte(body, "mot_de_passe_hash_hex"))) {
-    noterEchecConnexion(etat, identifiant, ctx.adresse, ctx.maintenant);
+    noterEchec(etat, tentative, ctx.maintenant);
     return refus(401, "Mot de passe incorrect.");
   }
   if (estVrai(*compte, "premier_acces")) {
@@ -262,12 +281,10 @@ Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
       }
     if (trouve) etat.invitations_maj = true;
   }
-  const auto libelle = body.find("device_label");
-  const std::string appareil = libelle != body.end() && libelle->is_string()
-                                   ? premiersCaracteres(libelle->get<std::string>(), LONGUEUR_MAX_LIBELLE_APPAREIL)
-                                   : std::string(LIBELLE_APPAREIL_DEFAUT);
   const std::uint64_t t = positif(ctx.maintenant);
   const std::string jeton = genererJeton();
+  elaguerSessions(etat, ctx.maintenant);
+  fairePlaceSession(etat, lireTexte(*compte, "id"), ctx.maintenant);
   etat.sessions.push_back(Json{{"compte_id", lireTexte(*compte, "id")},
                                {"cree_le_ms", t},
                                {"derniere_activite_ms", t},
@@ -279,13 +296,16 @@ Reponse routeLogin(ContexteApi &ctx, std::string_view corps) {
                                {"role", roleSession(*compte)},
                                {"token", jeton}});
   marquerSession(etat, etat.sessions.size() - 1);
-  noterSuccesConnexion(etat, identifiant, ctx.adresse);
+  noterSucces(etat, tentative);
   if (ctx.enregistrer) ctx.enregistrer();
-  return reponseJson(200, Json{{"compte", compteSansSecrets(*compte)},
-                               {"ok", true},
-                               {"revision", etat.revision},
-                               {"structure", etat.structure},
-                               {"token", jeton}});
+  return reponseJson(
+      200, Json{{"compte", compteSansSecrets(*compte)},
+                {"jeton_appareil", tentative.appareil.empty() ? emettreJetonAppareil(etat, lireTexte(*compte, "id"))
+                                                              : lireTexte(body, "jeton_appareil")},
+                {"ok", true},
+                {"revision", etat.revision},
+                {"structure", etat.structure},
+                {"token", jeton}});
 }
 
 bool revoquerSession(EtatHoteWifi &etat, std::string_view jeton) {

@@ -32,9 +32,9 @@ std::uint64_t WifiRuntime::journaliser(const std::optional<std::filesystem::path
 
 void WifiRuntime::viderEcritures() { m_ecrivain->vider(); }
 
-void WifiRuntime::attendreEcriture(std::uint64_t numero) {
-  if (numero != 0) m_ecrivain->attendre(numero);
-}
+bool WifiRuntime::attendreEcriture(std::uint64_t numero) { return numero == 0 || m_ecrivain->attendre(numero); }
+
+bool WifiRuntime::ecritureEnEchec() const { return m_ecrivain->enEchec(); }
 
 void WifiRuntime::definir_source_actifs(SourceActifs source) { m_serveur->definirSource(std::move(source)); }
 

@@ -69,8 +69,10 @@ TEST(FichierEtat, AllerRetourEtDroits) {
   const auto texte = lireFichier(chemin);
   ASSERT_TRUE(texte);
   EXPECT_EQ(*texte, contenuFichierEtat(b.etat));
-  EXPECT_TRUE(texte->starts_with(R"({"applied_op_ms":[1773039901042,1773039901043],"applied_op_uuids":["a","b"],)"
-                                 R"("journal":1,"mutations":[],"revision":7,"sessions":[{"compte_id")"))
+  EXPECT_TRUE(texte->starts_with(R"({"appareils_bloques":[],"applied_op_ms":[1773039901042,1773039901043],)"
+                                 R"("applied_op_uuids":["a","b"],"instance":")"))
+      << *texte;
+  EXPECT_NE(texte->find(R"("journal":1,"mutations":[],"mutations_seq":0,"revision":7,"secret":")"), std::string::npos)
       << *texte;
   if (test::droitsVerifiables()) {
     EXPECT_TRUE(test::proprietaireSeul(chemin));
@@ -194,8 +196,8 @@ TEST(FichierEtat, JournalRelitLEtatDeLaDerniereEcriture) {
   EXPECT_EQ(relu.tables.at("rdv")[0]["id"], "r1");
   EXPECT_TRUE(relu.tables.at("patients_dossiers").empty());
 
-  // Pulled changes leave the file with the next write.
-  tirerChangements(d.b.etat, d.b.maintenant);
+  // Confirmed changes leave the file with the next write.
+  confirmerChangements(d.b.etat, tirerChangements(d.b.etat, d.b.maintenant)["curseur"].get<std::string>());
   d.ecrire();
   EXPECT_TRUE(d.relire(d.b.maintenant).mutations.empty());
   EXPECT_EQ(d.relire(d.b.maintenant).applied_op_uuids.taille(), 2u);
@@ -234,4 +236,27 @@ TEST(FichierEtat, EcritureImpossiblePuisRetablie) {
   EXPECT_EQ(d.changer(upsert("o2", "r2")).code, 200);
   EXPECT_FALSE(d.ecrivain.enEchec());
   EXPECT_EQ(d.relire(d.b.maintenant).applied_op_uuids.identifiants(), (std::vector<std::string>{"o1", "o2"}));
+}
+
+// A state file written before the two-step pull (no numbers, no cursor, no secret) still
+// loads: its pending changes get numbers in their order, and a cursor of that host then
+// confirms exactly them.
+TEST(FichierEtat, AncienFichierSansNumerosNiSecret) {
+  DossierTemp dossier;
+  const auto chemin = cheminFichierEtat(dossier.chemin, "com.korval.app");
+  std::filesystem::create_directories(chemin.parent_path());
+  std::ofstream(chemin) << R"({"applied_op_uuids":["o1","o2"],"revision":5,"sessions":[],"mutations":[)"
+                        << R"({"op_uuid":"o1","record":{"id":"r1"},"table":"rdv","type":"upsert"},)"
+                        << R"({"id":"r0","op_uuid":"o2","table":"rdv","type":"delete"}]})";
+  EtatHoteWifi e;
+  chargerEtatWifi(e, dossier.chemin, T0);
+  ASSERT_EQ(e.mutations.size(), 2u);
+  EXPECT_EQ(e.mutations[0]["seq"], 1);
+  EXPECT_EQ(e.mutations[1]["seq"], 2);
+  EXPECT_EQ(e.secret_hote.size(), 64u);
+  EXPECT_FALSE(e.instance.empty());
+  const Json tirage = tirerChangements(e, T0);
+  EXPECT_EQ(tirage["curseur"], e.instance + ":2");
+  EXPECT_EQ(confirmerChangements(e, tirage["curseur"].get<std::string>()), 2u);
+  EXPECT_TRUE(e.mutations.empty());
 }

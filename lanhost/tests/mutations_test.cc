@@ -94,8 +94,9 @@ TEST_F(Changements, TamponnageDeLEnregistrement) {
   EXPECT_FALSE(p1.contains("nom")); // members the device left out disappear
   EXPECT_EQ(p1["prenom"], "Jean");
   EXPECT_EQ(b.ecritures, 2);
-  const Json tirage = tirerChangements(b.etat, b.maintenant);
+  Json tirage = tirerChangements(b.etat, b.maintenant);
   ASSERT_EQ(tirage["mutations"].size(), 2u);
+  for (auto &m : tirage["mutations"]) m.erase("seq"); // the host's numbering, checked in Tirage
   EXPECT_EQ(tirage["mutations"][1], (Json{{"op_uuid", "o-edition"},
                                           {"record", p1},
                                           {"table", "patients_dossiers"},
@@ -126,7 +127,7 @@ TEST_F(Changements, SuppressionEtMarqueurs) {
   EXPECT_EQ(
       b.etat.mutations[0],
       Json::parse(
-          R"({"id":"inexistant","op_uuid":"d1","table":"patients_dossiers","type":"delete","utilisateur":"Gest.A"})"));
+          R"({"id":"inexistant","op_uuid":"d1","seq":1,"table":"patients_dossiers","type":"delete","utilisateur":"Gest.A"})"));
   envoyer(gest, Json{{"type", "delete"}, {"table", "patients_dossiers"}, {"op_uuid", "d2"}, {"id", "inexistant"}});
   EXPECT_EQ(b.etat.tombstones.size(), 1u); // replaced, not doubled
   envoyer(gest, Json{{"type", "delete"}, {"table", "absente"}, {"op_uuid", "d3"}, {"id", "x"}});
@@ -221,11 +222,16 @@ TEST_F(Changements, Tirage) {
   EXPECT_EQ(premier["mutations"].size(), 1u);
   EXPECT_TRUE(premier["comptes_maj"].is_null());
   EXPECT_EQ(premier["sessions"].size(), 3u);
-  const std::string second = serialiser(tirerChangements(b.etat, b.maintenant));
-  EXPECT_TRUE(
-      second.starts_with(R"({"comptes_maj":null,"invitations_maj":null,"mutations":[],"revision":3,"sessions":[{)"))
-      << second;
-  EXPECT_EQ(b.ecritures, 1); // the pull writes nothing
+  // Kept until the principal confirms the cursor, then gone; a cursor of another host drops nothing.
+  EXPECT_EQ(tirerChangements(b.etat, b.maintenant)["mutations"], premier["mutations"]);
+  EXPECT_EQ(confirmerChangements(b.etat, "autre:99"), 0u);
+  EXPECT_EQ(confirmerChangements(b.etat, premier["curseur"].get<std::string>()), 1u);
+  upsert("o2", Json{{"id", "p2"}});
+  const Json second = tirerChangements(b.etat, b.maintenant);
+  ASSERT_EQ(second["mutations"].size(), 1u);
+  EXPECT_EQ(second["mutations"][0]["op_uuid"], "o2");
+  EXPECT_EQ(second["mutations"][0]["seq"], 2);
+  EXPECT_EQ(b.ecritures, 2); // one per change; the pull writes nothing
 }
 
 TEST_F(Changements, TableQuiNEstPasUnTableau) {

@@ -83,7 +83,7 @@ TEST_F(HoteLimite, CorpsEgreneTraiteAvecCeQuiEstArrive) {
   std::string recu;
   EXPECT_TRUE(fermeeEnEgrenant(s, 300ms, 20s, recu));
   fermerPrise(s);
-  EXPECT_EQ(decouper(recu).corps, R"({"erreur":"Identifiant introuvable sur l'appareil maître.","ok":false})");
+  EXPECT_EQ(decouper(recu).corps, R"({"erreur":"Code PIN incorrect.","ok":false})");
 }
 
 TEST_F(HotePlein, ConnexionsEnTropFermeesAussitotEtComptees) {
@@ -173,45 +173,54 @@ TEST_F(HoteReel, RejeuxDeHuitAppareilsAppliquesUneFois) {
   EXPECT_EQ(rejouerTout(), 0);
 }
 
-// Sign-in guessing over the network, with the host's clock in the test's hands.
+// Sign-in guessing over the network, with the host's clock in the test's hands: a device is
+// held back by its own failures, a device that signed in before carries its credential past
+// everybody else's, and the account's slow allowance holds guesses from new addresses.
 TEST_F(HoteReel, DevinetteDePinLimitee) {
-  const auto login = [&](const std::string &identifiant, const std::string &pin, const char *source = "127.0.0.1") {
-    return post(
-        "/api/wifi/login",
-        serialiser(Json{{"identifiant", identifiant}, {"pin_hash_hex", pin}, {"mot_de_passe_hash_hex", "mdp-c-gest"}}),
-        {}, source);
+  const auto login = [&](const std::string &identifiant, const std::string &pin, const char *source = "127.0.0.1",
+                         const std::string &jetonAppareil = {}) {
+    return post("/api/wifi/login",
+                serialiser(Json{{"identifiant", identifiant},
+                                {"pin_hash_hex", pin},
+                                {"mot_de_passe_hash_hex", "mdp-c-gest"},
+                                {"jeton_appareil", jetonAppareil}}),
+                {}, source);
   };
   const auto message = [](const ReponseHttp &r) { return Json::parse(r.corps).value("erreur", std::string()); };
-  const std::string bloque = "Trop de tentatives de connexion incorrectes pour ce compte. Réessayez dans ";
+  const std::string poste = "Trop de tentatives de connexion incorrectes depuis cet appareil. Réessayez dans ";
+  const std::string compte = "Trop de tentatives de connexion incorrectes pour ce compte. Réessayez dans ";
 
   for (int i = 0; i < 5; ++i) ASSERT_EQ(message(login("gest.a", "faux")), "Code PIN incorrect.");
   // Refused before anything is compared, the right PIN included; the salt (the device's
   // cue to start hashing) is refused the same way.
   auto r = login("gest.a", "pin-c-gest");
   EXPECT_EQ(r.ligne, "HTTP/1.1 429 Too Many Requests");
-  EXPECT_EQ(message(r), bloque + "30 secondes.");
-  EXPECT_EQ(message(get("/api/wifi/salt?identifiant=GEST.A")), bloque + "30 secondes.");
-  // Another account from another device is not concerned; the principal's commands neither.
-  EXPECT_EQ(post("/api/wifi/login", R"({"identifiant":"oper","pin_hash_hex":"pin-c-oper"})", {}, "127.0.0.2").code,
-            200);
+  EXPECT_EQ(message(r), poste + "30 secondes.");
+  EXPECT_EQ(message(get("/api/wifi/salt?identifiant=GEST.A")), poste + "30 secondes.");
+  // Another device gets in to the same account, and is given its credential; the principal's
+  // commands are not concerned.
+  const auto autre = login("gest.a", "pin-c-gest", "127.0.0.2");
+  ASSERT_EQ(autre.code, 200);
+  const std::string jeton = Json::parse(autre.corps)["jeton_appareil"];
   EXPECT_TRUE(etat_serveur_wifi(*rt).ok);
   EXPECT_TRUE(tirer_mutations_wifi(*rt).ok);
 
   horloge += 20'000;
-  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), bloque + "10 secondes.");
+  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), poste + "10 secondes.");
   horloge += 10'000;
   EXPECT_EQ(message(login("gest.a", "faux")), "Code PIN incorrect."); // one more try, then twice as long
-  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), bloque + "1 minute.");
-  horloge += 60'000;
-  EXPECT_EQ(login("gest.a", "pin-c-gest").code, 200); // a success clears the count
-  for (int i = 0; i < 4; ++i) login("gest.a", "faux");
-  EXPECT_EQ(message(login("gest.a", "faux")), "Code PIN incorrect.");
-  EXPECT_EQ(message(login("gest.a", "faux")), bloque + "30 secondes.");
+  EXPECT_EQ(message(login("gest.a", "pin-c-gest")), poste + "1 minute.");
+
+  // Guesses from ever new addresses drain the account's allowance; a new device then waits,
+  // the device with its credential does not.
+  for (int i = 10; i < 30; ++i) login("gest.a", "faux", ("127.0.1." + std::to_string(i)).c_str());
+  EXPECT_TRUE(message(login("gest.a", "pin-c-gest", "127.0.0.3")).starts_with(compte));
+  EXPECT_EQ(login("gest.a", "pin-c-gest", "127.0.0.2", jeton).code, 200);
 
   // One address guessing identifiers is blocked for every account.
   for (int i = 0; i < 5; ++i) login("inconnu" + std::to_string(i), "x", "127.0.0.4");
   EXPECT_EQ(message(post("/api/wifi/login", R"({"identifiant":"oper","pin_hash_hex":"pin-c-oper"})", {}, "127.0.0.4")),
-            "Trop de tentatives de connexion incorrectes depuis cet appareil. Réessayez dans 30 secondes.");
+            poste + "30 secondes.");
 }
 
 TEST(Limiteur, DelaisCroissantsEtTexte) {
@@ -272,6 +281,11 @@ public:
     if (m_entree) CloseHandle(m_entree);
     if (m_sortie) CloseHandle(m_sortie);
   }
+  void envoyerSeulement(const Json &c) {
+    const std::string ligne = serialiser(c) + "\n";
+    DWORD n = 0;
+    WriteFile(m_entree, ligne.data(), static_cast<DWORD>(ligne.size()), &n, nullptr);
+  }
   Json commande(const Json &c) {
     const std::string ligne = serialiser(c) + "\n";
     DWORD n = 0;
@@ -319,6 +333,10 @@ public:
     tuer();
     if (m_entree >= 0) ::close(m_entree);
     if (m_sortie >= 0) ::close(m_sortie);
+  }
+  void envoyerSeulement(const Json &c) {
+    const std::string ligne = serialiser(c) + "\n";
+    [[maybe_unused]] const auto n = ::write(m_entree, ligne.data(), ligne.size());
   }
   Json commande(const Json &c) {
     const std::string ligne = serialiser(c) + "\n";
@@ -397,6 +415,8 @@ TEST(Crash, RienDeCeQuiAEteAccepteNEstPerdu) {
     const Json tirage =
         Json::parse(outil.commande({{"commande", "tirer_mutations_wifi"}})["resultat"].get<std::string>());
     for (const auto &m : tirage["mutations"]) tires.insert(m["op_uuid"].get<std::string>());
+    // Stored by the principal, then confirmed: only then do they leave the host.
+    outil.commande({{"commande", "confirmer_mutations_wifi"}, {"curseur", tirage["curseur"]}});
     attendreAcceptes(nombreAcceptes + 40);
     outil.tuer(); // requests in flight at this instant were never answered
     fin = true;
@@ -436,5 +456,73 @@ TEST(Crash, RienDeCeQuiAEteAccepteNEstPerdu) {
                      serialiser(Json{{"type", "upsert"}, {"table", "rdv"}, {"op_uuid", op}, {"record", {{"id", op}}}}),
                      jeton)));
   EXPECT_EQ(Json::parse(r.corps).value("idempotent", false), true);
+}
+// A pull hands its changes over but they leave the host only once the principal confirms it
+// stored them: a kill -9 of the process that holds both, before, during or just after the
+// pull or its confirmation, loses none of the changes and hands none over after a confirmation
+// that was answered.
+TEST(Crash, TirageNonConfirmeRendApresUnArret) {
+  const auto tirer = [](Outil &o) {
+    const Json r = o.commande({{"commande", "tirer_mutations_wifi"}});
+    return r.is_object() && r["resultat"].is_string() ? Json::parse(r["resultat"].get<std::string>()) : Json();
+  };
+  const auto ops = [](const Json &tirage) {
+    std::vector<std::string> r;
+    if (tirage.is_object())
+      for (const auto &m : tirage["mutations"]) r.push_back(m["op_uuid"].get<std::string>());
+    return r;
+  };
+  enum class Arret { ApresTirage, PendantTirage, ApresConfirmation, PendantConfirmation };
+  for (const Arret arret :
+       {Arret::ApresTirage, Arret::PendantTirage, Arret::ApresConfirmation, Arret::PendantConfirmation}) {
+    SCOPED_TRACE(static_cast<int>(arret));
+    DossierTemp dossier;
+    const std::string snapshot = serialiser(snapshotDeBase());
+    const auto demarrerOutil = [&](Outil &o) {
+      const Json r =
+          o.commande({{"commande", "demarrer_serveur_wifi"}, {"port", portsLibres(1)}, {"snapshotJson", snapshot}});
+      return Json::parse(r["resultat"].get<std::string>())["port"].get<std::uint16_t>();
+    };
+    const std::vector<std::string> envoyes{"t-1", "t-2", "t-3"};
+    {
+      Outil outil(dossier.chemin);
+      const std::uint16_t p = demarrerOutil(outil);
+      const std::string jeton = Json::parse(
+          decouper(echanger(p, requetePost("/api/wifi/login", R"({"identifiant":"oper","pin_hash_hex":"pin-c-oper"})")))
+              .corps)["token"];
+      for (const auto &op : envoyes)
+        ASSERT_EQ(decouper(echanger(p, requetePost("/api/wifi/mutate",
+                                                   serialiser(Json{{"type", "upsert"},
+                                                                   {"table", "rdv"},
+                                                                   {"op_uuid", op},
+                                                                   {"record", {{"id", op}}}}),
+                                                   jeton)))
+                      .code,
+                  200);
+      if (arret == Arret::PendantTirage) {
+        // The command is sent and the process dies, its answer read or not.
+        outil.envoyerSeulement({{"commande", "tirer_mutations_wifi"}});
+      } else {
+        const Json tirage = tirer(outil);
+        ASSERT_EQ(ops(tirage), envoyes);
+        const Json confirmation{{"commande", "confirmer_mutations_wifi"}, {"curseur", tirage["curseur"]}};
+        if (arret == Arret::ApresConfirmation) {
+          EXPECT_EQ(Json::parse(outil.commande(confirmation)["resultat"].get<std::string>())["confirmees"], 3);
+        }
+        if (arret == Arret::PendantConfirmation) outil.envoyerSeulement(confirmation);
+      }
+      outil.tuer();
+    }
+    Outil outil(dossier.chemin);
+    demarrerOutil(outil);
+    const auto retrouves = ops(tirer(outil));
+    if (arret == Arret::ApresConfirmation) {
+      EXPECT_TRUE(retrouves.empty());
+    } else if (arret == Arret::PendantConfirmation) {
+      EXPECT_TRUE(retrouves.empty() || retrouves == envoyes); // confirmed whole, or not at all
+    } else {
+      EXPECT_EQ(retrouves, envoyes);
+    }
+  }
 }
 #endif

@@ -200,7 +200,8 @@ TEST(Runtime, ParDefautEtDestructionPendantUneConnexion) {
   EXPECT_EQ(defaut.options().adresse_ecoute, "0.0.0.0");
   EXPECT_EQ(defaut.options().cibles_sondage, CIBLES_SONDAGE_ADRESSE);
   EXPECT_EQ(*etat_serveur_wifi(defaut).valeur,
-            R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":1,"sessions":[],"url_base":""})");
+            R"({"actif":false,"ecriture_impossible":false,"ip":"127.0.0.1","port":47820,"revision":1,"sessions":[],)"
+            R"("tentatives":[],"url_base":""})");
 
   // Destroying the runtime while a device holds a half-sent request waits for its thread.
   OptionsRuntime o;

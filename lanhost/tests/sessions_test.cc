@@ -30,9 +30,15 @@ TEST(Sel, RechercheEtRefus) {
   auto r = routeSalt(b.etat, "x=1&identifiant=%20GEST.a%20&identifiant=oper");
   EXPECT_EQ(r.corps, R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"sel-c-gest"})");
   EXPECT_EQ(corps(routeSalt(b.etat, "identifiant&identifiant=neuf"))["premier_acces"], true);
-  attendreRefus(routeSalt(b.etat, "identifiant=inconnu"), 404,
-                "Identifiant collaborateur introuvable sur l'appareil maître.");
-  attendreRefus(routeSalt(b.etat, ""), 404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+  // An unknown identifier is answered as an account without password nor first access,
+  // with a salt of the same form that stays the same: nothing tells which accounts exist.
+  const Json inconnu = corps(routeSalt(b.etat, "identifiant=inconnu"));
+  EXPECT_EQ(routeSalt(b.etat, "identifiant=inconnu").code, 200);
+  EXPECT_EQ(inconnu["a_mot_de_passe"], false);
+  EXPECT_EQ(inconnu["premier_acces"], false);
+  EXPECT_EQ(inconnu["sel_hex"].get<std::string>().size(), 32u);
+  EXPECT_EQ(corps(routeSalt(b.etat, "identifiant=%20INCONNU"))["sel_hex"], inconnu["sel_hex"]);
+  EXPECT_NE(corps(routeSalt(b.etat, "identifiant=autre"))["sel_hex"], inconnu["sel_hex"]);
   attendreRefus(routeSalt(b.etat, "identifiant=parti"), 403, "Ce compte a été révoqué par le Propriétaire.");
 }
 
@@ -92,7 +98,7 @@ TEST(Connexion, Refus) {
     std::uint16_t code;
     const char *message;
   } cas[] = {
-      {R"({"identifiant":"personne","pin_hash_hex":"x"})", 401, "Identifiant introuvable sur l'appareil maître."},
+      {R"({"identifiant":"personne","pin_hash_hex":"x"})", 401, "Code PIN incorrect."},
       {R"({"identifiant":"parti","pin_hash_hex":"pin-c-parti"})", 403,
        "Ce compte collaborateur a été révoqué par le Propriétaire."},
       {R"({"identifiant":"oper","pin_hash_hex":""})", 401, "Code PIN incorrect."},
@@ -106,7 +112,12 @@ TEST(Connexion, Refus) {
        "6 chiffres."},
   };
   const Json avant = b.etat.comptes;
-  for (const auto &k : cas) attendreRefus(routeLogin(c, k.corps), k.code, k.message);
+  // One address per case: each is judged alone, not after the others' failures.
+  int n = 0;
+  for (const auto &k : cas) {
+    c.adresse = "10.0.0." + std::to_string(++n);
+    attendreRefus(routeLogin(c, k.corps), k.code, k.message);
+  }
   EXPECT_EQ(b.etat.comptes, avant);
   EXPECT_TRUE(b.etat.sessions.empty());
   EXPECT_FALSE(b.etat.comptes_maj);
@@ -167,8 +178,13 @@ TEST(Connexion, PremierAccesRemplaceLesSecretsJusquAuTirage) {
   EXPECT_EQ(routeLogin(c, R"({"identifiant":"neuf","pin_hash_hex":"p2","mot_de_passe_hash_hex":"m2"})").code, 200);
   EXPECT_EQ(routeSalt(b.etat, "identifiant=neuf").corps,
             R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"s2"})");
+  // Handed over again until the principal confirms it stored them.
   const Json tirage = tirerChangements(b.etat, b.maintenant);
   EXPECT_EQ(tirage["comptes_maj"][3]["pin_hash_hex"], "p2");
+  appliquerSnapshot(b.etat, snapshotDeBase()); // a principal killed before storing them
+  const Json encore = tirerChangements(b.etat, b.maintenant);
+  EXPECT_EQ(encore["comptes_maj"], tirage["comptes_maj"]);
+  confirmerChangements(b.etat, encore["curseur"].get<std::string>());
   EXPECT_TRUE(tirerChangements(b.etat, b.maintenant)["comptes_maj"].is_null());
 }
 
@@ -301,7 +317,7 @@ TEST(Publication, RejoueLesChangementsNonTires) {
   EXPECT_EQ(patients[0]["nom"], "Neuf");
   EXPECT_EQ(patients[0]["version_enregistrement"], 4);
 
-  tirerChangements(b.etat, b.maintenant);
+  confirmerChangements(b.etat, tirerChangements(b.etat, b.maintenant)["curseur"].get<std::string>());
   appliquerSnapshot(b.etat, snapshotDeBase());
   EXPECT_FALSE(b.etat.tables.count("rdv"));
 }
@@ -315,7 +331,9 @@ TEST(EtatServeur, Description) {
   EXPECT_EQ(actif["url_base"], "http://192.168.1.20:47821");
   EXPECT_EQ(actif["sessions"][0]["token"], jeton);
   const std::string arrete = decrireEtatServeur(b.etat, false, b.maintenant + 300'001);
-  EXPECT_EQ(arrete, R"({"actif":false,"ip":"192.168.1.20","port":47821,"revision":2,"sessions":[],"url_base":""})");
+  EXPECT_EQ(arrete,
+            R"({"actif":false,"ecriture_impossible":false,"ip":"192.168.1.20","port":47821,"revision":2,"sessions":[],)"
+            R"("tentatives":[],"url_base":""})");
 }
 
 // The answer is assembled from parts kept across requests: it must stay byte for byte the

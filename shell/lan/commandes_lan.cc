@@ -1,4 +1,4 @@
-// Glue between the command table and the LAN host: the six commands over one WifiRuntime,
+// Glue between the command table and the LAN host: the LAN commands over one WifiRuntime,
 // which serves the embedded asset table. The table checks the arguments; the host's own
 // results are only re-wrapped.
 #include "korval/shell/commandes_lan.hh"
@@ -63,6 +63,15 @@ void ModuleLan::enregistrerCommandes(TableCommandes &table) {
   });
   table.ajouter("tirer_mutations_wifi", {},
                 [&rt](const ArgumentsAppel &) { return convertir(lanhost::tirer_mutations_wifi(rt)); });
+  table.ajouter("confirmer_mutations_wifi", {{"curseur", TypeArgument::Texte}}, [&rt](const ArgumentsAppel &a) {
+    return convertir(lanhost::confirmer_mutations_wifi(rt, a.texte("curseur")));
+  });
+  table.ajouter("bloquer_appareil_wifi", {{"cle", TypeArgument::Texte}}, [&rt](const ArgumentsAppel &a) {
+    return convertir(lanhost::bloquer_appareil_wifi(rt, a.texte("cle")));
+  });
+  table.ajouter("debloquer_appareil_wifi", {{"cle", TypeArgument::Texte}}, [&rt](const ArgumentsAppel &a) {
+    return convertir(lanhost::debloquer_appareil_wifi(rt, a.texte("cle")));
+  });
   table.ajouter("revoquer_session_wifi", {{"token", TypeArgument::Texte}}, [&rt](const ArgumentsAppel &a) {
     return convertir(lanhost::revoquer_session_wifi(rt, a.texte("token")));
   });

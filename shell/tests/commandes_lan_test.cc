@@ -5,14 +5,15 @@
 using namespace korval::shell;
 using nlohmann::json;
 
-// The six commands exist with their argument declarations, so the page's calls are checked
+// The commands exist with their argument declarations, so the page's calls are checked
 // before they reach the LAN host.
-TEST(CommandesLan, SixCommandesDeclarees) {
+TEST(CommandesLan, CommandesDeclarees) {
   ModuleLan module;
   TableCommandes table;
   module.enregistrerCommandes(table);
   for (const char *nom : {"demarrer_serveur_wifi", "arreter_serveur_wifi", "etat_serveur_wifi", "maj_snapshot_wifi",
-                          "tirer_mutations_wifi", "revoquer_session_wifi"})
+                          "tirer_mutations_wifi", "confirmer_mutations_wifi", "revoquer_session_wifi",
+                          "bloquer_appareil_wifi", "debloquer_appareil_wifi"})
     EXPECT_TRUE(table.contient(nom)) << nom;
 
   EXPECT_EQ(table.invoquer("demarrer_serveur_wifi", {{"port", "47820"}, {"snapshotJson", "{}"}}).erreur,

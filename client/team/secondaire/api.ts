@@ -63,6 +63,8 @@ export interface DemandeConnexion {
   nouveau_pin_hash_hex: string;
   nouveau_mdp_hash_hex: string;
   device_label: string;
+  /** The credential this device was given at an earlier sign-in to this account ('' when none). */
+  jeton_appareil: string;
 }
 
 export const connecterCollaborateur = (d: DemandeConnexion) =>

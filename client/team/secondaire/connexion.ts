@@ -3,6 +3,7 @@
 // leave the device; each test that fails ends the step with its message and sends nothing.
 import { genererSel, hacherSecret } from '../../store';
 import { connecterCollaborateur, lireSel, rejoindreEquipe, texte, vrai, type Appel, type Corps } from './api';
+import { jetonAppareil, memoriserJetonAppareil } from './jetonAppareil';
 
 /** What the screen knows of the account from a join or salt answer. */
 export interface CompteConnu {
@@ -157,11 +158,15 @@ export async function connecter(
       nouveau_pin_hash_hex: nouveauPinHash,
       nouveau_mdp_hash_hex: nouveauMdpHash,
       device_label: libelle,
+      jeton_appareil: jetonAppareil(identifiant),
     });
     if (a.etat === 'injoignable') return { erreur: MSG_INJOIGNABLE_CONNEXION, connu };
     const c = corpsDe(a);
     const token = texte(c?.token);
-    if (c?.ok === true && token) suivi.jeton?.(token);
+    if (c?.ok === true && token) {
+      suivi.jeton?.(token);
+      memoriserJetonAppareil(identifiant, c.jeton_appareil);
+    }
     if (!c || c.ok !== true || !token || !c.compte || typeof c.compte !== 'object') {
       return { erreur: texte(c?.erreur) || "Connexion refusée par l'appareil maître.", connu };
     }

@@ -7,6 +7,9 @@ import { basculerServeurWifi, revoquerAppareilWifi } from '../../team/serveurWif
 import { Icone } from '../composants/Icone';
 import { useEtatEquipe } from './useEquipe';
 
+export const MSG_ECRITURE_IMPOSSIBLE =
+  "Le serveur Wi-Fi local ne peut plus enregistrer sur le disque de cet appareil (disque plein ou inaccessible). Les changements des collaborateurs sont refusés et restent sur leurs appareils : libérez de l'espace disque, ils seront renvoyés.";
+
 export interface Message {
   texte: string;
   erreur?: boolean;
@@ -62,6 +65,11 @@ export function BlocWifi({ message, afficher }: { message: Message | null; affic
           </p>
         )}
       </div>
+      {wifi.actif && wifi.ecriture_impossible && (
+        <p class="korval-message erreur" role="alert">
+          {MSG_ECRITURE_IMPOSSIBLE}
+        </p>
+      )}
       {wifi.actif && (
         <div class="korval-equipe-appareils">
           <h3 class="korval-titre-section">Appareils secondaires connectés ({wifi.sessions.length})</h3>

@@ -9,6 +9,7 @@ import { BlocPaquets } from '../conflits/BlocPaquets';
 import { useContexteApplication } from '../contexte';
 import { Icone } from '../composants/Icone';
 import { BlocInvitation } from './BlocInvitation';
+import { BlocTentatives } from './BlocTentatives';
 import { BlocWifi, type Message } from './BlocWifi';
 import { FormulaireCollaborateur } from './FormulaireCollaborateur';
 import { TableComptes } from './TableComptes';
@@ -72,6 +73,7 @@ export function EcranEquipe() {
   return (
     <section class="korval-ecran korval-equipe" aria-labelledby="equipe-titre">
       <BlocWifi message={message} afficher={setMessage} />
+      <BlocTentatives afficher={setMessage} />
       <div class="korval-carte">
         <BlocPaquets
           utilisateur={ctx.compte.identifiant}

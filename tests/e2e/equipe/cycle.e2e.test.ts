@@ -121,7 +121,7 @@ describe('modifications des appareils', () => {
     });
     const creations = (await lireJournal()).filter((e) => e.cible === `${TABLE}:p-1`);
     expect(creations.map((e) => [e.utilisateur, e.action, e.details])).toEqual([['gest', 'CREATION', 'version=1']]);
-    expect(tires).toBe(2); // the delivered-again change counts as applied, and changes nothing
+    expect(tires).toBe(1); // the delivered-again change is known by the host's number and skipped
 
     // Nothing changed since: the publication leaves the tables out and the host keeps its own.
     let publie: Record<string, unknown> = {};

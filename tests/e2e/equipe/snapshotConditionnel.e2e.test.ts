@@ -176,7 +176,11 @@ describe('changements par delta', () => {
           await hote.requete('/api/wifi/mutate', { type: 'delete', table, id: retiree.id, op_uuid: `s-${pas}` }, jeton);
         }
         // What the principal would publish once it pulled them.
-        const tire = JSON.parse(String(await hote.invoquer('tirer_mutations_wifi'))) as { mutations: Fiche[] };
+        const tire = JSON.parse(String(await hote.invoquer('tirer_mutations_wifi'))) as {
+          mutations: Fiche[];
+          curseur: string;
+        };
+        await hote.invoquer('confirmer_mutations_wifi', { curseur: tire.curseur });
         for (const m of tire.mutations) {
           const l = tables[String(m.table)]!;
           if (m.type === 'upsert') l.push(m.record as Fiche);

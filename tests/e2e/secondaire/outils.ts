@@ -148,9 +148,13 @@ export async function lancerPrincipal(tables: Record<string, Fiche[]> = {}): Pro
       await hote.invoquer('maj_snapshot_wifi', { snapshotJson: JSON.stringify({ ...instantaneBase(), ...partiel }) });
     },
     async tirer() {
-      return JSON.parse(String(await hote.invoquer('tirer_mutations_wifi'))) as {
+      const tirage = JSON.parse(String(await hote.invoquer('tirer_mutations_wifi'))) as {
         mutations: Record<string, unknown>[];
+        curseur?: string;
       };
+      // Stored at once by this stand-in principal: confirmed, so the next pull starts after them.
+      if (tirage.curseur) await hote.invoquer('confirmer_mutations_wifi', { curseur: tirage.curseur });
+      return tirage;
     },
     async arreter() {
       // What the host holds now comes back with the restart, as the principal would publish it.

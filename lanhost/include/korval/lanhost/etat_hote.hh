@@ -98,6 +98,31 @@ struct EchecsConnexion {
   std::int64_t dernier = 0;
 };
 
+// Sign-in guessing, beside the address counters: a device credential (issued at a sign-in,
+// sent with the next ones) is judged on its own failures only, so that nobody else's wrong
+// PINs keep it out; devices without one share counters per account and address, and a slow
+// allowance per account across addresses. The owner may block a device (an address or a
+// credential) that keeps failing.
+struct QuotaCompte {
+  double jetons = 0;
+  std::int64_t maj = 0; // the allowance was last brought up to date then
+};
+struct TentativesAppareil {
+  std::string identifiant; // account tried
+  std::string appareil;    // its label, or its address
+  std::string adresse;
+  std::uint32_t echecs = 0; // since the last success
+  std::int64_t dernier = 0;
+};
+struct GardeConnexion {
+  std::map<std::string, EchecsConnexion> par_appareil;       // credential id
+  std::map<std::string, EchecsConnexion> par_compte_adresse; // "account\naddress"
+  std::map<std::string, QuotaCompte> quotas;                 // account
+  std::map<std::string, QuotaCompte> sel_par_adresse;        // salt look-ups
+  std::map<std::string, TentativesAppareil> tentatives;      // shown to the owner
+  std::set<std::string> bloques;                             // "adresse:…" or "appareil:…"
+};
+
 struct EtatHoteWifi {
   std::string app_nom = "KORVAL";
   std::string app_version = "1.2.0";
@@ -123,6 +148,20 @@ struct EtatHoteWifi {
   JournalDelta delta;
   std::map<std::string, EchecsConnexion> echecs_par_compte;
   std::map<std::string, EchecsConnexion> echecs_par_adresse;
+  GardeConnexion garde;
+
+  // Kept in the state file's whole writes. The host's secret keys the stand-in salt of an
+  // unknown identifier and the device credentials; the instance names this host's numbering
+  // of pending changes, so that a cursor confirmed to another state file drops nothing.
+  std::string secret_hote;
+  std::string instance;
+  std::uint64_t sequence_mutations = 0; // the last number given to a pending change
+  // The account and invitation lists the last pull handed over: the principal's copy is
+  // newer than its own only once it confirmed, so the flags above stay until then.
+  nlohmann::json comptes_tires, invitations_tires;
+  bool disque_en_echec = false;        // the last state-file write failed
+  std::int64_t dernier_elagage_ms = 0; // finished sessions last left the list
+  std::size_t sessions_finies = 0;     // sessions ended by the cap since then
 };
 
 } // namespace korval::lanhost

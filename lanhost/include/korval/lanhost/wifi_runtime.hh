@@ -92,8 +92,10 @@ public:
   // With the lock held: records what changed for the state file and returns the number to
   // wait for (0: nothing to wait for). `complete` asks for the whole file.
   std::uint64_t journaliser(const std::optional<std::filesystem::path> &base, bool complete = false);
-  // Without the lock: returns once that write is on disk (or failed).
-  void attendreEcriture(std::uint64_t numero);
+  // Without the lock: returns once that write is on disk (true) or failed (false).
+  bool attendreEcriture(std::uint64_t numero);
+  // The last state-file write failed (full disk, folder gone): nothing more is on disk.
+  bool ecritureEnEchec() const;
   // Every write made so far is on disk; the only wait on the disk allowed under the lock,
   // for a load that must read what was written.
   void viderEcritures();
