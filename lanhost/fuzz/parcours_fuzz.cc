@@ -213,7 +213,7 @@ struct Parcours {
     }
     case 3: demander("POST", "/api/wifi/logout", {}, jeton(f)); break;
     case 4: revoquer_session_wifi(*rt, jeton(f)); break;
-    case 5: tirer(); break;
+    case 5: tirer(f); break;
     case 6: maintenant += f.ConsumeIntegralInRange<std::int64_t>(0, 2 * 86'400'000); break;
     case 7: { // a restart, the journal ending with a line the crash cut before its end
       const Json avant = memoireCourante();
@@ -250,14 +250,25 @@ struct Parcours {
 
   // A pull hands over every pending change in its order; those no longer pending after it
   // have left the host for the principal.
-  void tirer() {
+  // Changes leave only once the principal confirms the pull's cursor, sometimes never, sometimes
+  // with a cursor damaged on the way.
+  void tirer(FuzzedDataProvider &f) {
     const auto enAttente = [this] {
       std::lock_guard verrou(rt->verrou);
       return operations(rt->etat.mutations);
     };
     const auto avant = enAttente();
     const auto r = tirer_mutations_wifi(*rt);
-    if (!r.ok || operations(Json::parse(*r.valeur)["mutations"]) != avant) std::abort();
+    if (!r.ok) std::abort();
+    const Json tirage = Json::parse(*r.valeur);
+    if (operations(tirage["mutations"]) != avant) std::abort();
+    if (f.ConsumeBool()) {
+      std::string curseur = tirage.value("curseur", std::string());
+      if (f.ConsumeBool() && !curseur.empty())
+        curseur[f.ConsumeIntegralInRange<std::size_t>(0, curseur.size() - 1)] = f.ConsumeIntegral<char>();
+      if (!confirmer_mutations_wifi(*rt, curseur).ok && curseur == tirage.value("curseur", std::string()))
+        std::abort();
+    }
     std::map<std::string, int> restants;
     for (const auto &op : enAttente()) ++restants[op];
     for (const auto &op : avant)
