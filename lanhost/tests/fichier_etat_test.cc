@@ -54,7 +54,9 @@ TEST(FichierEtat, EmplacementSelonLEnvironnement) {
     });
     EXPECT_EQ(base ? std::optional(korval::plateforme::texteDuChemin(*base)) : std::nullopt, c.base);
   }
-  EXPECT_EQ(cheminFichierEtat("/l", " com.korval.santelia.").string(), "/l/KORVAL/com.korval.santelia/wifi_state.json");
+  // Compared as paths: Windows joins with its own separator.
+  EXPECT_EQ(cheminFichierEtat("/l", " com.korval.santelia."),
+            std::filesystem::path("/l") / "KORVAL" / "com.korval.santelia" / "wifi_state.json");
 }
 
 TEST(FichierEtat, AllerRetourEtDroits) {
