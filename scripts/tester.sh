@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares everything, then runs every check and suite: lint and format checks, C++ (CTest),
-# client (Vitest), end-to-end (Playwright + Chromium, desktop window under Xvfb), with KORVAL_WINDOWS=1 the Windows
-# build with its C++ tests and the LAN host scenarios under wine, the C++ tests again under
+# client (Vitest), end-to-end (Playwright + Chromium, desktop window under Xvfb), the Windows build with its
+# tests under wine (KORVAL_WINDOWS=0 leaves it out), the C++ tests again under
 # AddressSanitizer + UBSan, and a short run of each fuzz target.
 # Ends with a table of each step's duration, then one line "N passed, N failed": every test
 # counts, and each check counts as one.
@@ -82,30 +82,58 @@ etape "Tests de bout en bout (Chromium, fenêtre de bureau)"
 npx vitest run --config tests/e2e/vitest.config.ts --reporter=default --reporter=json \
   --outputFile.json="$RESULTATS/bout-en-bout.json"
 
+# ---- Windows (mingw-w64, tests under wine) ------------------------------------------------
 # The Windows programs, cross-built with mingw-w64: each C++ test program once under wine
-# (a gtest XML report each), then the LAN host scenarios of Node again, against the Windows
-# host tool driven over HTTP from here.
-# Off unless KORVAL_WINDOWS=1: the wine steps have not yet run whole inside this command.
+# (a gtest XML report each), the LAN host scenarios of Node again against the Windows host
+# tool driven over HTTP from here, and the installer's round trip in a fresh prefix. On by
+# default; KORVAL_WINDOWS=0 leaves them out. Nothing here passes in silence: a program that
+# left no report, a scenario run that wrote none, an installer check that did not run, each
+# counts as failed in the closing line.
 RAPPORTS_WINDOWS=()
-if [ "${KORVAL_WINDOWS:-0}" = 1 ]; then
+etapes_windows() {
   etape "Construction Windows (mingw-w64)"
   verifier construction-windows bash scripts/windows.sh construire
-fi
-if grep -q '^réussi: construction-windows$' "$VERIFICATIONS"; then
+  grep -E '^Installateur' "$RESULTATS/construction-windows.log" | sed 's/^/   /'
+  # Without a build, the steps below have nothing to run: its failure is the one counted.
+  grep -q '^réussi: construction-windows$' "$VERIFICATIONS" || return 0
+
+  local debut=$SECONDS programme
   etape "Tests C++ sous wine"
   bash scripts/windows.sh tester "$RESULTATS/wine" 2>&1 | tee "$RESULTATS/wine.log"
   while IFS= read -r programme; do
     [ -n "$programme" ] && RAPPORTS_WINDOWS+=("$RESULTATS/wine/$(basename "$programme" .exe).xml")
   done <build-windows/programmes_tests.txt
+  echo "   ($((SECONDS - debut)) s)"
+
+  debut=$SECONDS
   etape "Hôte LAN Windows (wine) piloté depuis Linux"
-  bash scripts/windows.sh hote npx vitest run --config tests/e2e/vitest.config.ts tests/e2e/equipe/cycle.e2e.test.ts \
-    tests/e2e/secondaire/appareil.e2e.test.ts --reporter=default --reporter=json \
-    --outputFile.json="$RESULTATS/hote-wine.json"
+  # The report is written only when the run ends: a crashed or stuck run leaves none, and
+  # the missing report counts as a failure.
+  rm -f "$RESULTATS/hote-wine.json"
+  timeout -k 10 "${KORVAL_DELAI_HOTE_WINE:-900}" bash scripts/windows.sh hote npx vitest run \
+    --config tests/e2e/vitest.config.ts tests/e2e/equipe/cycle.e2e.test.ts tests/e2e/secondaire/appareil.e2e.test.ts \
+    --reporter=default --reporter=json --outputFile.json="$RESULTATS/hote-wine.json" 2>&1 |
+    tee "$RESULTATS/hote-wine.log"
   RAPPORTS_WINDOWS+=("$RESULTATS/hote-wine.json")
-  # The installer: silent install, the program without Edge, uninstall, reinstall (fresh prefix).
-  verifier installateur-wine bash scripts/windows.sh installateur
+  echo "   ($((SECONDS - debut)) s)"
+
+  # The installer: silent install, the program without Edge, uninstall, reinstall. Each of
+  # its checks counts; a round trip that stopped early counts once more.
+  debut=$SECONDS
+  etape "Installateur sous wine (préfixe neuf)"
+  local installateur="$RESULTATS/installateur-wine.txt" statut=0
+  bash scripts/windows.sh installateur >"$RESULTATS/installateur-wine.log" 2>&1 || statut=$?
+  sed -n -e 's/^réussi: /réussi: installateur : /p' -e 's/^ÉCHEC: /échoué: installateur : /p' \
+    "$RESULTATS/installateur-wine.log" >"$installateur"
+  if [ "$statut" -ne 0 ] && ! grep -q '^échoué:' "$installateur"; then
+    echo "échoué: installateur (arrêté, code $statut)" >>"$installateur"
+  fi
   grep -E '^(ÉCHEC|Installateur)' "$RESULTATS/installateur-wine.log" | sed 's/^/   /'
-fi
+  RAPPORTS_WINDOWS+=("$installateur")
+  echo "   ($((SECONDS - debut)) s)"
+}
+if [ "${KORVAL_WINDOWS:-1}" != 0 ]; then etapes_windows; fi
+# ---- end of Windows ------------------------------------------------------------------------
 
 # One more build folder, instrumented: the C++ tests run again under ASan + UBSan. With
 # clang, the same objects also carry libFuzzer's coverage, and the fuzz targets link from them.

@@ -68,11 +68,17 @@ tester() {
     nom=$(basename "$programme" .exe)
     echo "== $nom (wine)"
     rm -f "$sortie/$nom.xml"
-    # The test folder is the source tree, as for CTest on Linux.
-    if ! wine "$programme" --gtest_output="xml:Z:$sortie/$nom.xml" >"$sortie/$nom.log" 2>&1; then
+    # The test folder is the source tree, as for CTest on Linux. A program stuck past its
+    # time is stopped; it then leaves no report, which counts as a failure.
+    local debut=$SECONDS statut=0
+    timeout -k 10 "${KORVAL_DELAI_PROGRAMME_WINE:-600}" wine "$programme" --gtest_output="xml:Z:$sortie/$nom.xml" \
+      >"$sortie/$nom.log" 2>&1 || statut=$?
+    if [ "$statut" -ne 0 ]; then
       echecs=$((echecs + 1))
+      [ "$statut" -eq 124 ] && echo "   délai dépassé : $nom arrêté"
       grep -E '^\[  FAILED  \]|Failure' "$sortie/$nom.log" | head -n 20 || true
     fi
+    echo "   $((SECONDS - debut)) s"
     grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$sortie/$nom.log" | sed 's/^/   /' || true
   done <"$WINDOWS/programmes_tests.txt"
   wineserver -k >/dev/null 2>&1 || true

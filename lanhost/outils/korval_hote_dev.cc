@@ -3,7 +3,6 @@
 // Not part of the application: the address probe is disabled and the clock can be moved.
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "korval/actifs/table_actifs.hh"
 #include "korval/lanhost/commandes.hh"
 #include "korval/lanhost/wifi_runtime.hh"
+#include "korval/plateforme/environnement.hh"
 #include "texte.hh"
 
 using namespace korval::lanhost;
@@ -52,12 +52,13 @@ int main() {
   OptionsRuntime options;
   options.horloge = horlogeDecalee;
   options.cibles_sondage = {};
-  const char *boucle = std::getenv("KORVAL_HOTE_LOOPBACK");
-  options.adresse_ecoute = boucle && std::string(boucle) == "1" ? "127.0.0.1" : "0.0.0.0";
-  if (const char *dist = std::getenv("KORVAL_HOTE_DIST"); dist && *dist) options.dossier_developpement = dist;
+  using korval::plateforme::cheminDepuisUtf8;
+  using korval::plateforme::variableEnvironnement;
+  options.adresse_ecoute = variableEnvironnement("KORVAL_HOTE_LOOPBACK") == "1" ? "127.0.0.1" : "0.0.0.0";
+  if (auto dist = variableEnvironnement("KORVAL_HOTE_DIST")) options.dossier_developpement = cheminDepuisUtf8(*dist);
   // The state folder for tests, before LOCALAPPDATA: wine sets that one itself.
-  if (const char *base = std::getenv("KORVAL_LOCALAPPDATA"); base && *base)
-    options.base_etat = [dossier = std::filesystem::path(base)] { return std::optional(dossier); };
+  if (auto base = variableEnvironnement("KORVAL_LOCALAPPDATA"))
+    options.base_etat = [dossier = cheminDepuisUtf8(*base)] { return std::optional(dossier); };
   options.source_actifs = [](std::string_view chemin) -> std::optional<FichierActif> {
     auto a = korval::actifs::lireActif(chemin);
     if (!a) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "api.hh"
 #include "garde.hh"
 #include "index_sessions.hh"
+#include "korval/plateforme/environnement.hh"
 #include "korval/plateforme/fichiers.hh"
 #include "systeme.hh"
 #include "texte.hh"
@@ -34,15 +35,15 @@ std::string nettoyerNomFichier(std::string_view nom, std::string_view defaut) {
 }
 
 std::optional<std::filesystem::path> baseEtatDepuisEnvironnement(const LireVariable &lire) {
-  const auto valeur = [&](const char *nom) -> std::optional<std::string> {
-    const char *v = lire(nom);
-    if (!v || !*v) return std::nullopt;
-    return std::string(v);
+  const auto valeur = [&](const char *nom) -> std::optional<std::filesystem::path> {
+    auto v = lire(nom);
+    if (!v || v->empty()) return std::nullopt;
+    return plateforme::cheminDepuisUtf8(*v);
   };
-  if (auto v = valeur("LOCALAPPDATA")) return std::filesystem::path(*v);
+  if (auto v = valeur("LOCALAPPDATA")) return *v;
 #ifndef _WIN32
-  if (auto v = valeur("XDG_DATA_HOME")) return std::filesystem::path(*v);
-  if (auto v = valeur("HOME")) return std::filesystem::path(*v) / ".local" / "share";
+  if (auto v = valeur("XDG_DATA_HOME")) return *v;
+  if (auto v = valeur("HOME")) return *v / ".local" / "share";
 #endif
   return std::nullopt;
 }

@@ -18,8 +18,9 @@ namespace korval::lanhost {
 std::string nettoyerNomFichier(std::string_view nom, std::string_view defaut);
 
 // LOCALAPPDATA; elsewhere than Windows, when it is unset, $XDG_DATA_HOME or $HOME/.local/share.
-// Empty variables count as unset. nullopt: no state file at all.
-using LireVariable = std::function<const char *(const char *)>;
+// Empty variables count as unset. nullopt: no state file at all. Values are UTF-8
+// (korval/plateforme/environnement.hh), whatever the user's folder is named.
+using LireVariable = std::function<std::optional<std::string>(const char *)>;
 std::optional<std::filesystem::path> baseEtatDepuisEnvironnement(const LireVariable &lire);
 
 std::filesystem::path cheminFichierEtat(const std::filesystem::path &base, std::string_view identifiantPaquet);

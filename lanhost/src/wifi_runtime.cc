@@ -2,10 +2,10 @@
 #include "korval/lanhost/wifi_runtime.hh"
 
 #include <chrono>
-#include <cstdlib>
 
 #include "fichier_etat.hh"
 #include "journal_etat.hh"
+#include "korval/plateforme/environnement.hh"
 #include "serveur.hh"
 
 namespace korval::lanhost {
@@ -46,7 +46,7 @@ std::int64_t WifiRuntime::maintenant() const {
 
 std::optional<std::filesystem::path> WifiRuntime::base_etat() const {
   if (m_options.base_etat) return m_options.base_etat();
-  return baseEtatDepuisEnvironnement([](const char *nom) { return std::getenv(nom); });
+  return baseEtatDepuisEnvironnement(plateforme::variableEnvironnement);
 }
 
 } // namespace korval::lanhost

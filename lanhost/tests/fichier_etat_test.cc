@@ -8,6 +8,7 @@
 #include "droits_test.hh"
 #include "fichier_etat.hh"
 #include "journal_etat.hh"
+#include "korval/plateforme/environnement.hh"
 #include "systeme.hh"
 
 using namespace korval::lanhost;
@@ -34,6 +35,8 @@ TEST(FichierEtat, EmplacementSelonLEnvironnement) {
     std::optional<std::string> base;
   } cas[] = {
       {{{"LOCALAPPDATA", "/l"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/l"},
+      // A user name outside the ANSI code page comes back letter for letter.
+      {{{"LOCALAPPDATA", "C:/Users/Mbuyì Zoé/AppData/Local"}}, "C:/Users/Mbuyì Zoé/AppData/Local"},
 #ifdef _WIN32
       // Windows has one place for it: the XDG folders of a Unix desktop mean nothing there.
       {{{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, std::nullopt},
@@ -45,13 +48,15 @@ TEST(FichierEtat, EmplacementSelonLEnvironnement) {
       {{}, std::nullopt},
   };
   for (const auto &c : cas) {
-    const auto base = baseEtatDepuisEnvironnement([&](const char *nom) -> const char * {
+    const auto base = baseEtatDepuisEnvironnement([&](const char *nom) -> std::optional<std::string> {
       const auto it = c.env.find(nom);
-      return it == c.env.end() ? nullptr : it->second.c_str();
+      return it == c.env.end() ? std::nullopt : std::optional(it->second);
     });
-    EXPECT_EQ(base ? std::optional<std::string>(base->string()) : std::nullopt, c.base);
+    EXPECT_EQ(base ? std::optional(korval::plateforme::texteDuChemin(*base)) : std::nullopt, c.base);
   }
-  EXPECT_EQ(cheminFichierEtat("/l", " com.korval.santelia.").string(), "/l/KORVAL/com.korval.santelia/wifi_state.json");
+  // Compared as paths: Windows joins with its own separator.
+  EXPECT_EQ(cheminFichierEtat("/l", " com.korval.santelia."),
+            std::filesystem::path("/l") / "KORVAL" / "com.korval.santelia" / "wifi_state.json");
 }
 
 TEST(FichierEtat, AllerRetourEtDroits) {

@@ -1,8 +1,8 @@
 #include "korval/shell/commandes_fichiers.hh"
 
-#include <cstdlib>
 #include <system_error>
 
+#include "korval/plateforme/environnement.hh"
 #include "korval/plateforme/fichiers.hh"
 #include "korval/shell/noms_fichiers.hh"
 
@@ -11,18 +11,15 @@ namespace fs = std::filesystem;
 namespace korval::shell {
 
 LireVariable variablesProcessus() {
-  return [](const char *nom) -> std::optional<std::string> {
-    const char *valeur = std::getenv(nom);
-    if (!valeur || !*valeur) return std::nullopt;
-    return std::string(valeur);
-  };
+  return [](const char *nom) { return plateforme::variableEnvironnement(nom); };
 }
 
 fs::path dossierBaseDocuments(const LireVariable &lire) {
-  if (auto profil = lire("USERPROFILE")) return fs::path(*profil) / "Documents";
-  if (auto local = lire("LOCALAPPDATA")) return fs::path(*local);
-  if (auto maison = lire("HOME")) return fs::path(*maison) / "Documents";
-  if (auto donnees = lire("XDG_DATA_HOME")) return fs::path(*donnees);
+  using plateforme::cheminDepuisUtf8;
+  if (auto profil = lire("USERPROFILE")) return cheminDepuisUtf8(*profil) / "Documents";
+  if (auto local = lire("LOCALAPPDATA")) return cheminDepuisUtf8(*local);
+  if (auto maison = lire("HOME")) return cheminDepuisUtf8(*maison) / "Documents";
+  if (auto donnees = lire("XDG_DATA_HOME")) return cheminDepuisUtf8(*donnees);
   std::error_code ec;
   fs::path temporaire = fs::temp_directory_path(ec);
   return ec ? fs::path(".") : temporaire;
@@ -48,8 +45,10 @@ ResultatCommande enregistrerFichierLocal(const std::string &dossierApp, const st
   if (!ecriture.ok) return ResultatCommande::echec("Écriture fichier impossible : " + ecriture.erreur);
 
   // The file is saved whatever the handler does; a failure to open it is not the caller's.
-  if (ouvrirApres) (void)lanceur.ouvrir(chemin.string());
-  return ResultatCommande::texte(chemin.string());
+  // UTF-8 for the page and for the launcher, whatever the user's folder is named.
+  const std::string texte = plateforme::texteDuChemin(chemin);
+  if (ouvrirApres) (void)lanceur.ouvrir(texte);
+  return ResultatCommande::texte(texte);
 }
 
 ResultatCommande ouvrirUrlExterne(const std::string &url, plateforme::Lanceur &lanceur) {

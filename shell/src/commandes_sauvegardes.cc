@@ -8,6 +8,7 @@
 #include <regex>
 #include <system_error>
 
+#include "korval/plateforme/environnement.hh"
 #include "korval/plateforme/fichiers.hh"
 #include "korval/shell/noms_fichiers.hh"
 
@@ -43,7 +44,7 @@ struct Dossier {
 Dossier dossierDuLieu(const LieuxSauvegarde &lieux, const std::string &lieu) {
   if (lieu.empty()) return {lieux.documents() / DOSSIER_SAUVEGARDES_AUTO, {}};
   for (const SupportAmovible &s : lieux.supports())
-    if (s.chemin == lieu) return {fs::path(s.chemin) / DOSSIER_SAUVEGARDES_AUTO, {}};
+    if (s.chemin == lieu) return {plateforme::cheminDepuisUtf8(s.chemin) / DOSSIER_SAUVEGARDES_AUTO, {}};
   return {{}, "Support amovible absent : " + lieu};
 }
 
@@ -60,7 +61,8 @@ std::vector<SupportAmovible> supportsSous(const std::vector<fs::path> &racines) 
     std::error_code ec;
     for (fs::directory_iterator it(racine, ec), fin; !ec && it != fin; it.increment(ec)) {
       std::error_code ec2;
-      if (it->is_directory(ec2)) resultat.push_back({it->path().string(), it->path().filename().string()});
+      if (it->is_directory(ec2))
+        resultat.push_back({plateforme::texteDuChemin(it->path()), plateforme::texteDuChemin(it->path().filename())});
     }
   }
   std::sort(resultat.begin(), resultat.end(), [](const auto &a, const auto &b) { return a.chemin < b.chemin; });
@@ -74,10 +76,11 @@ ListerSupports supportsDuSysteme(LireVariable lire) {
     if (auto liste = lire("KORVAL_RACINES_AMOVIBLES")) {
       std::size_t debut = 0;
       for (std::size_t fin; (fin = liste->find(':', debut)) != std::string::npos; debut = fin + 1)
-        racines.emplace_back(liste->substr(debut, fin - debut));
-      racines.emplace_back(liste->substr(debut));
+        racines.push_back(plateforme::cheminDepuisUtf8(liste->substr(debut, fin - debut)));
+      racines.push_back(plateforme::cheminDepuisUtf8(liste->substr(debut)));
     } else if (auto utilisateur = lire("USER")) {
-      racines = {fs::path("/media") / *utilisateur, fs::path("/run/media") / *utilisateur};
+      racines = {fs::path("/media") / plateforme::cheminDepuisUtf8(*utilisateur),
+                 fs::path("/run/media") / plateforme::cheminDepuisUtf8(*utilisateur)};
     }
     return supportsSous(racines);
   };
@@ -107,7 +110,7 @@ ResultatCommande ecrireSauvegardeAuto(const LieuxSauvegarde &lieux, const std::s
   const fs::path chemin = d.chemin / nom;
   const auto ecriture = plateforme::ecrireFichierAtomique(chemin, *octets, plateforme::Acces::Ordinaire);
   if (!ecriture.ok) return ResultatCommande::echec("Écriture fichier impossible : " + ecriture.erreur);
-  return ResultatCommande::texte(chemin.string());
+  return ResultatCommande::texte(plateforme::texteDuChemin(chemin));
 }
 
 ResultatCommande lireSauvegardeAuto(const LieuxSauvegarde &lieux, const std::string &lieu, const std::string &nom) {
@@ -127,7 +130,7 @@ ResultatCommande listerSauvegardesAuto(const LieuxSauvegarde &lieux, const std::
   nlohmann::json liste = nlohmann::json::array();
   std::error_code ec;
   for (fs::directory_iterator it(d.chemin, ec), fin; !ec && it != fin; it.increment(ec)) {
-    const std::string nom = it->path().filename().string();
+    const std::string nom = plateforme::texteDuChemin(it->path().filename());
     std::error_code ec2;
     if (!nomSauvegardeAutoValide(nom) || !it->is_regular_file(ec2)) continue;
     const auto taille = it->file_size(ec2);

@@ -1,6 +1,7 @@
 #include "korval/shell/fenetre.hh"
 
 #include "korval/actifs/table_actifs.hh"
+#include "korval/plateforme/environnement.hh"
 
 namespace fs = std::filesystem;
 
@@ -50,12 +51,12 @@ std::string scriptPont() {
 fs::path dossierDonneesUtilisateur(const LireVariable &lire) {
   fs::path base;
 #ifdef _WIN32
-  if (auto local = lire("LOCALAPPDATA")) base = *local;
+  if (auto local = lire("LOCALAPPDATA")) base = plateforme::cheminDepuisUtf8(*local);
 #else
   if (auto donnees = lire("XDG_DATA_HOME"))
-    base = *donnees;
+    base = plateforme::cheminDepuisUtf8(*donnees);
   else if (auto maison = lire("HOME"))
-    base = fs::path(*maison) / ".local" / "share";
+    base = plateforme::cheminDepuisUtf8(*maison) / ".local" / "share";
 #endif
   if (base.empty()) {
     std::error_code ec;

@@ -14,8 +14,8 @@
 
 namespace korval::shell {
 
-// Reads an environment variable; nullopt when unset. Empty values count as unset, since an
-// empty folder name would mean the working directory.
+// Reads an environment variable as UTF-8; nullopt when unset. Empty values count as unset,
+// since an empty folder name would mean the working directory.
 using LireVariable = std::function<std::optional<std::string>(const char *nom)>;
 LireVariable variablesProcessus();
 
