@@ -26,6 +26,7 @@ const versCouche = (noms) => `^(\\.{1,2}/)+(client/)?(${noms.join('|')})(/|$)`;
 
 const FICHIERS_DE_TEST = ['**/*.test.ts', '**/*.test.tsx', 'client/testing/**', 'client/**/testing/**'];
 
+const MESSAGE_BASE = 'La base locale appartient à client/store : passez par ses fonctions.';
 const MESSAGE_PLATEFORME = 'Seul client/platform touche aux API du navigateur : passez par son adaptateur.';
 const GLOBALES_PLATEFORME = [
   'localStorage',
@@ -45,6 +46,11 @@ const PROPRIETES_PLATEFORME = ['window', 'globalThis', 'self'].flatMap((object) 
     message: MESSAGE_PLATEFORME,
   })),
 );
+// The platform layer owns every other browser API, but the database is the store's.
+const GLOBALES_BASE = ['indexedDB', 'IDBKeyRange'].map((name) => ({ name, message: MESSAGE_BASE }));
+const PROPRIETES_BASE = ['window', 'globalThis', 'self'].flatMap((object) =>
+  GLOBALES_BASE.map(({ name: property }) => ({ object, property, message: MESSAGE_BASE })),
+);
 const SYNTAXE_PONT = {
   selector: "MemberExpression[property.name='__KORVAL_NATIF__']",
   message: 'Le pont natif ne se touche que dans client/platform/pontNatif.ts.',
@@ -63,9 +69,14 @@ function reglesDeCouche(couche) {
     });
   if (couche !== 'documents')
     motifs.push({ regex: '^pdfmake(/|$)', message: 'Seul client/documents importe pdfmake.' });
-  // The local database goes through the store, which is its adapter.
-  if (couche !== 'store' && couche !== 'platform')
-    motifs.push({ regex: '^idb(/|$)', message: 'La base locale passe par client/store.' });
+  // The store owns the local database and its schema: everyone else calls its functions,
+  // never opens the database, never runs requests on its tables.
+  if (couche !== 'store')
+    motifs.push(
+      { regex: '^idb(/|$)', message: MESSAGE_BASE },
+      { regex: '^(\\.{1,2}/)+(client/)?store/(base|transaction)$', message: MESSAGE_BASE },
+      { regex: '^(\\.{1,2}/)+(client/)?store(/index)?$', importNames: ['ouvrirBase'], message: MESSAGE_BASE },
+    );
   const syntaxe = interdites.length
     ? [
         {
@@ -80,7 +91,10 @@ function reglesDeCouche(couche) {
       'no-restricted-imports': ['error', { patterns: motifs }],
       'no-restricted-syntax': ['error', ...syntaxe, ...(couche === 'platform' ? [] : [SYNTAXE_PONT])],
       ...(couche === 'platform'
-        ? {}
+        ? {
+            'no-restricted-globals': ['error', ...GLOBALES_BASE],
+            'no-restricted-properties': ['error', ...PROPRIETES_BASE],
+          }
         : {
             'no-restricted-globals': ['error', ...GLOBALES_PLATEFORME],
             'no-restricted-properties': ['error', ...PROPRIETES_PLATEFORME],

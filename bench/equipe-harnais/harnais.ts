@@ -2,7 +2,8 @@
 // module tables, and the real LAN coordination whose native bridge the benchmark provides
 // (window.__KORVAL_NATIF__ reaching the host tool). Exposes window.korvalBanc.
 import { MODULES } from '../../client/model/catalogue';
-import { ecrireCompte, lireFiche, lireFiches, ouvrirBase } from '../../client/store';
+import { ecrireCompte, lireFiche, lireFiches } from '../../client/store';
+import { ouvrirBase } from '../../client/store/base';
 import { modifierEtatEquipe } from '../../client/team/etatEquipe';
 import {
   arreterCoordinationWifi,

@@ -1,6 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseVierge } from '../store/baseDeTest';
-import { ecrireCompte, lireComptes, lireFiche, lireJournal, ouvrirBase, type Compte } from '../store';
+import {
+  CLE_LOT_WIFI,
+  CLE_POSITION_LOT_WIFI,
+  ecrireCompte,
+  ecrireMetas,
+  lireComptes,
+  lireFiche,
+  lireJournal,
+  type Compte,
+} from '../store';
 import { defautDesFiches } from '../sync/validation';
 import { lireEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
 import {
@@ -159,10 +168,8 @@ describe('programme arrêté au milieu d’un lot tiré', () => {
     tirages = [{ mutations: enCours === ecriteP ? [ecriteP] : [ecriteP, enCours] }];
     expect(await cycleTirageWifi()).toBe(true);
     // Killed right after that element was stored, before its position was: the batch is still on disk.
-    const db = await ouvrirBase();
     const lot = { mutations: [enCours, ajout('q', 'suivante')], comptes_maj: null, invitations_maj: null };
-    await db.put('meta', { cle: 'lot_wifi_en_cours', valeur: lot });
-    await db.put('meta', { cle: 'lot_wifi_position', valeur: 0 });
+    await ecrireMetas({ [CLE_LOT_WIFI]: lot, [CLE_POSITION_LOT_WIFI]: 0 });
     arreterCoordinationWifi();
     await demarrerCoordinationWifi();
     const journal = await lireJournal();

@@ -4,11 +4,16 @@
 // invitations coming back are merged with what the principal changed meanwhile (fusion.ts).
 import {
   ajouterJournal,
+  CLE_LOT_WIFI,
+  CLE_POSITION_LOT_WIFI,
+  ecrireMeta,
+  ecrireMetas,
+  effacerMetas,
+  lireMeta,
   ecrireCompte,
   enregistrerFiche,
   lireComptes,
   lireFiche,
-  ouvrirBase,
   supprimerFiches,
   type Fiche,
 } from '../store';
@@ -131,51 +136,43 @@ let enSuspens: {
 // and read back at the next start. At most the element in flight when the program died can
 // be met twice: an upsert carries its op_uuid, which the store already holds then, and a
 // delete of a record that is no longer there is skipped.
-const CLE_LOT = 'lot_wifi_en_cours';
-const CLE_POSITION = 'lot_wifi_position';
 let lotEcrit = false;
 let positionLot = 0;
 
 async function ecrireLot(): Promise<void> {
   const { mutations, comptes_maj, invitations_maj } = enSuspens;
-  const db = await ouvrirBase();
-  const tx = db.transaction('meta', 'readwrite');
-  await Promise.all([
-    tx.store.put({ cle: CLE_LOT, valeur: { mutations, comptes_maj, invitations_maj } }),
-    tx.store.put({ cle: CLE_POSITION, valeur: 0 }),
-    tx.done,
-  ]);
+  await ecrireMetas({
+    [CLE_LOT_WIFI]: { mutations, comptes_maj, invitations_maj },
+    [CLE_POSITION_LOT_WIFI]: 0,
+  });
   lotEcrit = true;
   positionLot = 0;
 }
 
 async function avancerLot(): Promise<void> {
-  const db = await ouvrirBase();
-  await db.put('meta', { cle: CLE_POSITION, valeur: ++positionLot });
+  await ecrireMeta(CLE_POSITION_LOT_WIFI, ++positionLot);
 }
 
 async function effacerLot(): Promise<void> {
   if (!lotEcrit) return;
-  const db = await ouvrirBase();
-  const tx = db.transaction('meta', 'readwrite');
-  await Promise.all([tx.store.delete(CLE_LOT), tx.store.delete(CLE_POSITION), tx.done]);
+  await effacerMetas([CLE_LOT_WIFI, CLE_POSITION_LOT_WIFI]);
   lotEcrit = false;
 }
 
 /** At start: a batch left by a program that did not finish it is applied from where it stopped. */
 async function reprendreLot(): Promise<void> {
   try {
-    const db = await ouvrirBase();
-    const lot = (await db.get('meta', CLE_LOT)) as { valeur?: Record<string, unknown> } | undefined;
-    if (!lot?.valeur) return;
-    const position = Number(((await db.get('meta', CLE_POSITION)) as { valeur?: unknown } | undefined)?.valeur ?? 0);
-    const mutations = Array.isArray(lot.valeur.mutations) ? lot.valeur.mutations : [];
+    const brut = await lireMeta(CLE_LOT_WIFI);
+    if (typeof brut !== 'object' || brut === null) return;
+    const lot = brut as Record<string, unknown>;
+    const position = Number((await lireMeta(CLE_POSITION_LOT_WIFI)) ?? 0);
+    const mutations = Array.isArray(lot.mutations) ? lot.mutations : [];
     const debut = Number.isInteger(position) && position > 0 ? position : 0;
     enSuspens = {
       mutations: mutations.slice(debut),
       essais: 0,
-      comptes_maj: Array.isArray(lot.valeur.comptes_maj) ? lot.valeur.comptes_maj : null,
-      invitations_maj: Array.isArray(lot.valeur.invitations_maj) ? lot.valeur.invitations_maj : null,
+      comptes_maj: Array.isArray(lot.comptes_maj) ? lot.comptes_maj : null,
+      invitations_maj: Array.isArray(lot.invitations_maj) ? lot.invitations_maj : null,
       peutEtreApplique: true,
     };
     lotEcrit = true;
