@@ -46,6 +46,26 @@ describe('couches du client', () => {
     ['client/ui/a.ts', 'export const r = crypto.getRandomValues(new Uint8Array(4));', 'no-restricted-globals'],
     ['client/ui/a.ts', "export const r = window.indexedDB.open('k');", 'no-restricted-properties'],
     ['client/ui/a.ts', 'export const p = window.__KORVAL_NATIF__;', 'no-restricted-syntax'],
+    ['client/ui/a.ts', "export const p = window['__KORVAL_NATIF__'];", 'no-restricted-syntax'],
+    ['client/team/a.ts', 'export const p = Reflect.get(globalThis, `__KORVAL_NATIF__`);', 'no-restricted-syntax'],
+    ['client/store/a.ts', 'export const m = () => import(`../team/equipe`);', 'no-restricted-syntax'],
+    ['client/ui/a.ts', "const n = 'equipe';\nexport const m = () => import(`../team/${n}`);", 'no-restricted-syntax'],
+    ['client/ui/a.ts', "export const m = () => import('pdfmake/build/pdfmake');", 'no-restricted-syntax'],
+    ['client/ui/a.ts', "export const m = () => import('idb');", 'no-restricted-syntax'],
+    ['client/ui/a.ts', "import { sha256 } from '@noble/hashes/sha2';", 'no-restricted-imports'],
+    ['client/store/a.ts', "export { gcm } from '@noble/ciphers/aes';", 'no-restricted-imports'],
+    ['client/model/a.ts', "import { h } from 'preact';", 'no-restricted-imports'],
+    ['client/store/a.ts', "import { useState } from 'preact/hooks';", 'no-restricted-imports'],
+    ['client/store/a.ts', "import { signal } from '@preact/signals';", 'no-restricted-imports'],
+    ['client/documents/a.ts', 'export const t = Date.now();', 'no-restricted-properties'],
+    ['client/team/a.ts', 'export const a = setInterval(() => {}, 1000);', 'no-restricted-globals'],
+    ['client/ui/a.ts', 'export const a = window.setInterval(() => {}, 1000);', 'no-restricted-properties'],
+    ['client/ui/a.ts', 'clearInterval(0);', 'no-restricted-globals'],
+    ['client/ui/a.ts', "history.pushState(null, '', '/');", 'no-restricted-globals'],
+    ['client/ui/a.ts', 'window.history.back();', 'no-restricted-properties'],
+    ['client/ui/a.ts', 'export const a = navigator.userAgent;', 'no-restricted-globals'],
+    ['client/sync/a.ts', 'export const a = location.search;', 'no-restricted-globals'],
+    ['client/ui/a.ts', 'export const a = globalThis.location.pathname;', 'no-restricted-properties'],
   ])('%s refuse « %s »', async (fichier, source, regle) => {
     expect(await fautes(fichier, source)).toContain(regle);
   });
@@ -60,6 +80,12 @@ describe('couches du client', () => {
     ['client/documents/a.ts', "import pdfMake from 'pdfmake/build/pdfmake';"],
     ['client/platform/a.ts', "export const v = [localStorage, crypto, new BroadcastChannel('k')];"],
     ['client/ui/a.test.ts', "export const v = localStorage.getItem('k');"],
+    [
+      'client/platform/a.ts',
+      "import { sha256 } from '@noble/hashes/sha2';\nexport const t = [Date.now(), location.search];",
+    ],
+    ['client/ui/a.tsx', "import { useState } from 'preact/hooks';\nexport const m = () => import('../team/equipe');"],
+    ['client/documents/a.ts', "export const m = () => import('pdfmake/build/pdfmake');"],
   ])('%s accepte « %s »', async (fichier, source) => {
     expect(await fautes(fichier, source)).toEqual([]);
   });

@@ -6,6 +6,7 @@ import { champParCle } from '../model/catalogue';
 import { dateDuJour } from '../model/dates';
 import { formaterMontant, versNombre } from '../model/nombres';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../model/types';
+import { maintenant } from '../platform/horloge';
 import type { Structure } from '../store';
 import {
   LIGNE_ENTETE,
@@ -217,7 +218,11 @@ export function construireFicheVierge(ctx: ContexteDocument, orientation: Orient
 }
 
 /** "{moduleId}-{orientation}-{ms}.pdf" for sheets and lists. */
-export function nomFichierDocument(moduleId: string, orientation: Orientation, ms: number = Date.now()): string {
+export function nomFichierDocument(
+  moduleId: string,
+  orientation: Orientation,
+  ms: number = maintenant().getTime(),
+): string {
   return `${moduleId}-${orientation}-${ms}.pdf`;
 }
 

@@ -19,6 +19,7 @@ import {
 } from '../store';
 import { definitionParTable, estTableFiches } from '../model/catalogue';
 import { CHAMPS_SYSTEME } from '../sync';
+import { repeter } from '../platform/minuterie';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
 import {
   ETAT_WIFI_ARRETE,
@@ -46,7 +47,7 @@ export interface ResultatAction {
 export const suiviComptes = new SuiviComptes();
 const ecouteursApplication = new Set<() => void>();
 let occupe = false;
-let minuterie: ReturnType<typeof setInterval> | null = null;
+let arreterMinuterie: (() => void) | null = null;
 
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -64,10 +65,10 @@ export function surChangementsTires(f: () => void): () => void {
 /** The periodic cycle runs exactly while the host runs and the native commands exist. */
 function armerMinuterie(): void {
   const doitTourner = lireEtatEquipe().wifi.actif && pontNatifDisponible();
-  if (doitTourner && !minuterie) minuterie = setInterval(() => void cycleTirageWifi(), PERIODE_TIRAGE_MS);
-  if (!doitTourner && minuterie) {
-    clearInterval(minuterie);
-    minuterie = null;
+  if (doitTourner && !arreterMinuterie) arreterMinuterie = repeter(() => void cycleTirageWifi(), PERIODE_TIRAGE_MS);
+  if (!doitTourner && arreterMinuterie) {
+    arreterMinuterie();
+    arreterMinuterie = null;
   }
 }
 
@@ -368,8 +369,8 @@ export async function revoquerAppareilWifi(token: string, label: string): Promis
 
 /** Tests only: stops the timer and forgets the busy flag. */
 export function arreterCoordinationWifi(): void {
-  if (minuterie) clearInterval(minuterie);
-  minuterie = null;
+  arreterMinuterie?.();
+  arreterMinuterie = null;
   occupe = false;
   tablesDeLHote = null;
   enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null, peutEtreApplique: false };

@@ -36,6 +36,7 @@ import { demarrerSauvegardesAuto } from './sauvegardes/service';
 import { clientSecondaire, detecterModeSecondaire, type EtatSecondaire } from '../team/secondaire';
 import { definirDepotSecondaire } from '../store';
 import { activerRetourNavigateur } from '../platform/historique';
+import { repeter } from '../platform/minuterie';
 
 type Phase =
   | { etat: 'chargement' }
@@ -133,7 +134,7 @@ export function Application() {
     const activite = () => {
       derniereActivite.current = tempsMs();
     };
-    const minuterie = window.setInterval(() => {
+    const arreterControle = repeter(() => {
       if (inactiviteEcoulee(derniereActivite.current, tempsMs())) void verrouiller(RAISON_INACTIVITE);
     }, INTERVALLE_CONTROLE_MS);
     const visibilite = () => {
@@ -148,7 +149,7 @@ export function Application() {
     window.addEventListener('keydown', activite, true);
     document.addEventListener('visibilitychange', visibilite);
     return () => {
-      window.clearInterval(minuterie);
+      arreterControle();
       window.removeEventListener('pointerdown', activite, true);
       window.removeEventListener('keydown', activite, true);
       document.removeEventListener('visibilitychange', visibilite);

@@ -3,6 +3,7 @@
 // fields keep their values after any refusal; one request runs at a time.
 import { useState } from 'preact/hooks';
 import { IDENTITE } from '../../model/catalogue';
+import { agentNavigateur } from '../../platform/page';
 import {
   connecter,
   INCONNU,
@@ -25,8 +26,6 @@ interface Proprietes {
   onJeton: (token: string) => void;
   onConnecte: (reponse: ReponseConnexion) => void;
 }
-
-const agent = () => (typeof navigator === 'undefined' ? '' : navigator.userAgent);
 
 export function EcranRejoindre({ appNom, structureNom, invite, message, onJeton, onConnecte }: Proprietes) {
   const [onglet, setOnglet] = useState<'invitation' | 'connexion'>('invitation');
@@ -54,7 +53,7 @@ export function EcranRejoindre({ appNom, structureNom, invite, message, onJeton,
     setErreur('');
     setInformation('');
     setOccupe(true);
-    const r = await validerCode(code, libelleAppareil(agent()));
+    const r = await validerCode(code, libelleAppareil(agentNavigateur()));
     setOccupe(false);
     if (r.erreur !== undefined) return setErreur(r.erreur);
     setConnu(r.connu);
@@ -68,7 +67,7 @@ export function EcranRejoindre({ appNom, structureNom, invite, message, onJeton,
     if (occupe) return;
     setErreur('');
     setOccupe(true);
-    const r = await connecter(saisie, connu, libelleAppareil(agent()), {
+    const r = await connecter(saisie, connu, libelleAppareil(agentNavigateur()), {
       hachage: (fait, total) => setProgression(`Calcul sécurisé des empreintes (${fait}/${total})…`),
       jeton: onJeton,
     });
