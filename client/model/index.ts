@@ -3,3 +3,4 @@ export * from './catalogue';
 export * from './dates';
 export * from './nombres';
 export * from './pays';
+export * from './colonnes';
