@@ -26,7 +26,7 @@ import {
   validerInvitation,
   type Invitation,
 } from './invitations';
-import { cycleTirageWifi, publierSnapshotWifi, suiviComptes, type ResultatAction } from './serveurWifi';
+import { coordinateurWifi, type ResultatAction } from './serveurWifi';
 
 export const MSG_SAISIE_INCOMPLETE =
   "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
@@ -100,11 +100,11 @@ export function messageDeLInvitation(invitation: Invitation, nomWifi: string): s
 async function publierSiActif(cycle: boolean): Promise<void> {
   if (!lireEtatEquipe().wifi.actif) return;
   try {
-    await publierSnapshotWifi();
+    await coordinateurWifi().publierSnapshot();
   } catch {
     /* the periodic cycle publishes again */
   }
-  if (cycle) await cycleTirageWifi();
+  if (cycle) await coordinateurWifi().cycleTirage();
 }
 
 const ROLES: readonly RoleCollaborateur[] = ['gestionnaire', 'operateur', 'lecteur'];
@@ -231,7 +231,7 @@ export async function basculerActifCollaborateur(id: string): Promise<ResultatAc
     if (!compte || compte.role === 'proprietaire') return null;
     const actif = compte.actif !== true;
     await ecrireCompte({ ...compte, actif });
-    suiviComptes.changementLocal(compte.id, ['actif']);
+    coordinateurWifi().suiviComptes.changementLocal(compte.id, ['actif']);
     await ajouterJournal(
       utilisateurJournal(),
       actif ? 'REACTIVATION_COLLAB' : 'REVOCATION_COLLAB',

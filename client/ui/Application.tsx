@@ -31,7 +31,7 @@ import {
 } from './session/inactivite';
 import { indicesPage } from './session/modeAppareil';
 import { modifierEtatEquipe } from '../team/etatEquipe';
-import { demarrerCoordinationWifi } from '../team/serveurWifi';
+import { coordinateurWifi } from '../team/serveurWifi';
 import { demarrerSauvegardesAuto } from './sauvegardes/service';
 import { clientSecondaire, detecterModeSecondaire, type EtatSecondaire } from '../team/secondaire';
 import { definirDepotSecondaire } from '../store';
@@ -92,7 +92,7 @@ export function Application() {
         // The LAN host may already run (the web view reloaded): its cycle resumes at once and
         // keeps running behind the lock screen.
         modifierEtatEquipe({ structure: structureLue });
-        void demarrerCoordinationWifi();
+        void coordinateurWifi().demarrer();
         demarrerSauvegardesAuto();
         if (situation.etat === 'installation') setPhase({ etat: 'initialisation' });
         else if (situation.etat === 'connecte') {
