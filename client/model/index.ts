@@ -4,3 +4,4 @@ export * from './dates';
 export * from './nombres';
 export * from './pays';
 export * from './colonnes';
+export * from './valeurs';

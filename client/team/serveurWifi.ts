@@ -22,6 +22,7 @@ import { lienInvitation, lireInvitationsStockees, persisterInvitations } from '.
 import { LotWifi } from './lotWifi';
 import { analyser, appliquerMutation } from './mutationsWifi';
 import { construirePublicationWifi } from './snapshot';
+import { texteErreur } from '../model/valeurs';
 
 export const MSG_SANS_NATIF =
   "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
@@ -31,8 +32,6 @@ export interface ResultatAction {
   ok: boolean;
   message: string;
 }
-
-const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** What the coordinator reaches outside itself; each defaults to the platform layer's. */
 export interface EnvironnementWifi {
