@@ -43,7 +43,6 @@ interface Proprietes {
   verrouiller: () => void;
 }
 
-
 export function Coquille({ compte, structure, definirStructure, affichage, verrouiller, wifi }: Proprietes) {
   const droits = useMemo(() => droitsDuRole(compte.role), [compte.role]);
   const secondaire = wifi !== undefined;
