@@ -26,7 +26,10 @@ const versCouche = (noms) => `^(\\.{1,2}/)+(client/)?(${noms.join('|')})(/|$)`;
 
 const FICHIERS_DE_TEST = ['**/*.test.ts', '**/*.test.tsx', 'client/testing/**', 'client/**/testing/**'];
 
+const MESSAGE_BASE = 'La base locale appartient à client/store : passez par ses fonctions.';
 const MESSAGE_PLATEFORME = 'Seul client/platform touche aux API du navigateur : passez par son adaptateur.';
+// Storage, cryptography, channels and the network, and also the clock, the timers and the
+// page's address and history: code that reads them directly cannot be driven by a test.
 const GLOBALES_PLATEFORME = [
   'localStorage',
   'sessionStorage',
@@ -37,18 +40,36 @@ const GLOBALES_PLATEFORME = [
   'fetch',
   'XMLHttpRequest',
   'WebSocket',
+  'setInterval',
+  'clearInterval',
+  'history',
+  'navigator',
+  'location',
 ].map((name) => ({ name, message: MESSAGE_PLATEFORME }));
-const PROPRIETES_PLATEFORME = ['window', 'globalThis', 'self'].flatMap((object) =>
-  GLOBALES_PLATEFORME.map(({ name: property }) => ({
-    object,
-    property,
-    message: MESSAGE_PLATEFORME,
-  })),
-);
-const SYNTAXE_PONT = {
-  selector: "MemberExpression[property.name='__KORVAL_NATIF__']",
-  message: 'Le pont natif ne se touche que dans client/platform/pontNatif.ts.',
+const proprietesDe = (globales) =>
+  ['window', 'globalThis', 'self'].flatMap((object) =>
+    globales.map(({ name: property, message }) => ({ object, property, message })),
+  );
+const PROPRIETES_PLATEFORME = [
+  ...proprietesDe(GLOBALES_PLATEFORME),
+  { object: 'Date', property: 'now', message: `${MESSAGE_PLATEFORME} (horloge : platform/horloge.ts)` },
+];
+// The platform layer owns every other browser API, but the database is the store's.
+const GLOBALES_BASE = ['indexedDB', 'IDBKeyRange'].map((name) => ({ name, message: MESSAGE_BASE }));
+const PROPRIETES_BASE = proprietesDe(GLOBALES_BASE);
+// The bridge's name written anywhere (window.__KORVAL_NATIF__, window['__KORVAL_NATIF__'],
+// Reflect.get(window, `__KORVAL_NATIF__`)) is an access to it.
+const SYNTAXE_PONT = [
+  "MemberExpression[property.name='__KORVAL_NATIF__']",
+  "Literal[value='__KORVAL_NATIF__']",
+  "TemplateElement[value.cooked='__KORVAL_NATIF__']",
+].map((selector) => ({ selector, message: 'Le pont natif ne se touche que dans client/platform/pontNatif.ts.' }));
+// A module computed at run time escapes every import rule above.
+const SYNTAXE_IMPORT_CALCULE = {
+  selector: "ImportExpression[source.type!='Literal']",
+  message: 'Un import() dynamique nomme son module en toutes lettres, pour que les couches le vérifient.',
 };
+const enSelecteur = (regex) => `/${regex.replaceAll('/', '\\/')}/`;
 
 function reglesDeCouche(couche) {
   const interdites = TOUTES.filter((c) => c !== couche && !COUCHES[couche].includes(c));
@@ -56,31 +77,41 @@ function reglesDeCouche(couche) {
     ? `La couche ${couche} ne dépend que de : ${COUCHES[couche].join(', ')}.`
     : `La couche ${couche} ne dépend d'aucune autre couche.`;
   const motifs = [];
-  if (interdites.length)
-    motifs.push({
-      regex: versCouche(interdites),
-      message,
-    });
+  if (interdites.length) motifs.push({ regex: versCouche(interdites), message });
   if (couche !== 'documents')
     motifs.push({ regex: '^pdfmake(/|$)', message: 'Seul client/documents importe pdfmake.' });
-  // The local database goes through the store, which is its adapter.
-  if (couche !== 'store' && couche !== 'platform')
-    motifs.push({ regex: '^idb(/|$)', message: 'La base locale passe par client/store.' });
-  const syntaxe = interdites.length
-    ? [
-        {
-          selector: `ImportExpression[source.value=/${versCouche(interdites).replaceAll('/', '\\/')}/]`,
-          message,
-        },
-      ]
-    : [];
+  if (couche !== 'platform')
+    motifs.push({ regex: '^@noble/', message: 'La cryptographie passe par client/platform/crypto.ts.' });
+  if (couche === 'model' || couche === 'store')
+    motifs.push({
+      regex: '^(@?preact)(/|$)',
+      message: `La couche ${couche} ne connaît pas l'affichage : preact reste dans client/ui.`,
+    });
+  // The store owns the local database and its schema: everyone else calls its functions,
+  // never opens the database, never runs requests on its tables.
+  if (couche !== 'store')
+    motifs.push(
+      { regex: '^idb(/|$)', message: MESSAGE_BASE },
+      { regex: '^(\\.{1,2}/)+(client/)?store/(base|transaction)$', message: MESSAGE_BASE },
+      { regex: '^(\\.{1,2}/)+(client/)?store(/index)?$', importNames: ['ouvrirBase'], message: MESSAGE_BASE },
+    );
+  // The same paths through import(), whose source the import rule does not read.
+  const syntaxe = [
+    SYNTAXE_IMPORT_CALCULE,
+    ...motifs
+      .filter((m) => !m.importNames)
+      .map((m) => ({ selector: `ImportExpression[source.value=${enSelecteur(m.regex)}]`, message: m.message })),
+  ];
   return {
     files: [`client/${couche}/**/*.{ts,tsx}`],
     rules: {
       'no-restricted-imports': ['error', { patterns: motifs }],
-      'no-restricted-syntax': ['error', ...syntaxe, ...(couche === 'platform' ? [] : [SYNTAXE_PONT])],
+      'no-restricted-syntax': ['error', ...syntaxe, ...(couche === 'platform' ? [] : SYNTAXE_PONT)],
       ...(couche === 'platform'
-        ? {}
+        ? {
+            'no-restricted-globals': ['error', ...GLOBALES_BASE],
+            'no-restricted-properties': ['error', ...PROPRIETES_BASE],
+          }
         : {
             'no-restricted-globals': ['error', ...GLOBALES_PLATEFORME],
             'no-restricted-properties': ['error', ...PROPRIETES_PLATEFORME],

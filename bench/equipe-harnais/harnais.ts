@@ -2,15 +2,10 @@
 // module tables, and the real LAN coordination whose native bridge the benchmark provides
 // (window.__KORVAL_NATIF__ reaching the host tool). Exposes window.korvalBanc.
 import { MODULES } from '../../client/model/catalogue';
-import { ecrireCompte, lireFiche, lireFiches, ouvrirBase } from '../../client/store';
+import { ecrireCompte, lireFiche, lireFiches } from '../../client/store';
+import { ouvrirBase } from '../../client/store/base';
 import { modifierEtatEquipe } from '../../client/team/etatEquipe';
-import {
-  arreterCoordinationWifi,
-  basculerServeurWifi,
-  oublierTablesDeLHote,
-  cycleTirageWifi,
-  demarrerCoordinationWifi,
-} from '../../client/team/serveurWifi';
+import { coordinateurWifi, creerCoordinateurWifi } from '../../client/team/serveurWifi';
 import { construireSnapshotWifi, oublierSnapshot } from '../../client/team/snapshot';
 import { genererFiches } from '../fixtures';
 
@@ -64,19 +59,19 @@ const banc = {
     return new Blob([await construireSnapshotWifi()]).size;
   },
   async demarrer(): Promise<string> {
-    const r = await basculerServeurWifi();
-    arreterCoordinationWifi(); // timed cycles are run one by one
+    const r = await coordinateurWifi().basculer();
+    coordinateurWifi().arreter(); // timed cycles are run one by one
     return r.message;
   },
   /** One cycle; `sansReutilisation` rebuilds the snapshot from nothing, as written. */
   async cycle(sansReutilisation = false): Promise<{ total: number; natif: number }> {
     if (sansReutilisation) {
       oublierSnapshot();
-      oublierTablesDeLHote();
+      coordinateurWifi().oublierTablesDeLHote();
     }
     attenteNatif = 0;
     const t0 = performance.now();
-    if (!(await cycleTirageWifi())) throw new Error('cycle échoué');
+    if (!(await coordinateurWifi().cycleTirage())) throw new Error('cycle échoué');
     return { total: performance.now() - t0, natif: attenteNatif };
   },
   /** Building the snapshot alone, kept or from nothing. */
@@ -96,14 +91,14 @@ const banc = {
   },
   /** The application's own 2-second timer, as after start-up with the host running. */
   async armer(): Promise<void> {
-    await demarrerCoordinationWifi();
+    await creerCoordinateurWifi().demarrer();
   },
   /** A 2-second timer that rebuilds the whole snapshot every time (the written behaviour). */
   armerSansReutilisation(): void {
     minuterieEcrite = setInterval(() => {
       oublierSnapshot();
-      oublierTablesDeLHote();
-      void cycleTirageWifi();
+      coordinateurWifi().oublierTablesDeLHote();
+      void coordinateurWifi().cycleTirage();
     }, 2000);
   },
   /** Whether the principal's store holds that record (a device's change has arrived). */
@@ -111,7 +106,7 @@ const banc = {
     return !!(await lireFiche(table, id));
   },
   desarmer(): void {
-    arreterCoordinationWifi();
+    coordinateurWifi().arreter();
     if (minuterieEcrite) clearInterval(minuterieEcrite);
     minuterieEcrite = null;
   },

@@ -3,7 +3,8 @@
 import PouchDB from 'pouchdb-browser';
 import { moduleParId } from '../../client/model/catalogue';
 import type { Fiche } from '../../client/model/types';
-import { enregistrerFiche, fermerBase, NOM_BASE, ouvrirBase } from '../../client/store';
+import { enregistrerFiche, fermerBase, NOM_BASE } from '../../client/store';
+import { ouvrirBase } from '../../client/store/base';
 import { CLE_TOMBSTONES, MAX_TOMBSTONES } from '../../client/store/tombstones';
 import { genererFiches } from '../fixtures';
 

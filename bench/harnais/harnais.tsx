@@ -3,7 +3,8 @@
 // It exposes window.korvalBanc so the benchmark can time opening, typing and sorting.
 import { render } from 'preact';
 import { moduleParId } from '../../client/model/catalogue';
-import { droitsDuRole, lireFiches, ouvrirBase, STRUCTURE_DEFAUT } from '../../client/store';
+import { droitsDuRole, lireFiches, STRUCTURE_DEFAUT } from '../../client/store';
+import { ouvrirBase } from '../../client/store/base';
 import type { Compte } from '../../client/store/types';
 import { ContexteApp, type ContexteApplication } from '../../client/ui/contexte';
 import { EcranModule } from '../../client/ui/module/EcranModule';

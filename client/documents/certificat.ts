@@ -5,6 +5,7 @@
 import { IDENTITE } from '../model/catalogue';
 import { enregistrerFichier, type ResultatEnregistrement } from './enregistrerFichier';
 import { genererPdfDefinition } from './pdf';
+import { texteErreur } from '../model/valeurs';
 
 export const SEUIL_TITRE = 14;
 
@@ -238,8 +239,6 @@ export interface DependancesTitre {
   produire: ProduirePdf;
   enregistrer: (nom: string, type: string, base64: string, ouvrirApres?: boolean) => Promise<ResultatEnregistrement>;
 }
-
-const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /**
  * Builds the PDF of a certificate or diploma and delivers it (not opened afterwards) under

@@ -4,6 +4,7 @@
 // the module screen's save). The whole file is read and converted before the first save, so
 // a file that cannot be read saves nothing; rows are then saved in file order.
 import { dateDuJour } from '../model/dates';
+import { chronometreMs } from '../platform/minuterie';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../model/types';
 import { citerChampCsv, lireTexteCsv, retirerNeutralisation } from './csvLecture';
 import { enregistrerFichier, type ResultatEnregistrement } from './enregistrerFichier';
@@ -177,7 +178,7 @@ export async function enregistrerFichesCsv(
   const total = fiches.length;
   const respirer = options.respirer ?? respirerParDefaut;
   let importees = 0;
-  let derniere = Date.now();
+  let derniere = chronometreMs();
   for (let i = 0; i < total; i++) {
     try {
       if (await options.enregistrer(fiches[i]!)) importees++;
@@ -186,9 +187,9 @@ export async function enregistrerFichesCsv(
     }
     options.progression?.(i + 1, total);
     // Saves already yield at each await; a pause every ~50 ms lets the page paint the progress.
-    if (Date.now() - derniere > 50) {
+    if (chronometreMs() - derniere > 50) {
       await respirer();
-      derniere = Date.now();
+      derniere = chronometreMs();
     }
   }
   return { ok: true, importees, message: msgCsvImporte(importees) };

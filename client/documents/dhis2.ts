@@ -4,6 +4,7 @@
 // not at all: any unknown indicator or malformed id refuses it with every fault listed.
 import { estIndicateurConnu, valeurIndicateur, valeursIndicateurs } from './indicateursRapport';
 import { periodeDhis2, type RapportMensuel } from './rapportMensuel';
+import { estObjet } from '../model/valeurs';
 
 export const FORMAT_CORRESPONDANCE = 'korval-dhis2-correspondance';
 export const VERSION_CORRESPONDANCE = 1;
@@ -37,7 +38,6 @@ export type ResultatCorrespondance =
 
 const MAX_ERREURS = 8;
 const REGLE_UID = '11 lettres ou chiffres, le premier une lettre';
-const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const cite = (v: unknown) => (typeof v === 'string' ? `« ${v} »` : 'absent');
 
 /** Checks a mapping already parsed from JSON (a file or what the settings card stored). */

@@ -3,9 +3,11 @@
 // sheet of one record, a list of records, or the blank entry form. Pure: no storage, no clock
 // except the date passed in.
 import { champParCle } from '../model/catalogue';
+import { estColonneMontant, texteCellule } from '../model/colonnes';
 import { dateDuJour } from '../model/dates';
 import { formaterMontant, versNombre } from '../model/nombres';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../model/types';
+import { maintenant } from '../platform/horloge';
 import type { Structure } from '../store';
 import {
   LIGNE_ENTETE,
@@ -49,22 +51,7 @@ export interface ContexteDocument {
   dateDocument?: string;
 }
 
-const MOTS_MONTANT_CALCULE = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];
-
-/** Money column: type "montant", or "calcule" whose key names an amount. */
-export function estColonneMontant(champ: Pick<DefinitionChamp, 'cle' | 'type'> | undefined): boolean {
-  if (!champ) return false;
-  if (champ.type === 'montant') return true;
-  const cle = champ.cle.toLowerCase();
-  return champ.type === 'calcule' && MOTS_MONTANT_CALCULE.some((m) => cle.includes(m));
-}
-
 const texteValeur = (v: unknown): string => (v === undefined || v === null ? '' : String(v));
-
-/** A cell of a list: money-formatted for a money column (missing → 0), else the value's text. */
-export function texteCellule(champ: DefinitionChamp | undefined, valeur: unknown, devise: string): string {
-  return estColonneMontant(champ) ? formaterMontant(valeur, devise) : texteValeur(valeur);
-}
 
 /** A value of the record sheet: money-formatted, else trimmed text, "—" when empty. */
 export function texteFiche(champ: DefinitionChamp, valeur: unknown, devise: string): string {
@@ -217,7 +204,11 @@ export function construireFicheVierge(ctx: ContexteDocument, orientation: Orient
 }
 
 /** "{moduleId}-{orientation}-{ms}.pdf" for sheets and lists. */
-export function nomFichierDocument(moduleId: string, orientation: Orientation, ms: number = Date.now()): string {
+export function nomFichierDocument(
+  moduleId: string,
+  orientation: Orientation,
+  ms: number = maintenant().getTime(),
+): string {
   return `${moduleId}-${orientation}-${ms}.pdf`;
 }
 

@@ -4,6 +4,7 @@
 // It never throws: the outcome is a result object with the message to show.
 import { IDENTITE } from '../model';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
+import { texteErreur } from '../model/valeurs';
 
 export interface ResultatEnregistrement {
   ok: boolean;
@@ -65,10 +66,6 @@ const DEPENDANCES: DependancesEnregistrement = {
   invoquer: invoquerNatif,
   telecharger: telechargerNavigateur,
 };
-
-function texteErreur(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 export async function enregistrerFichier(
   nomFichier: string,

@@ -6,7 +6,7 @@ import { formaterMontant } from '../model/nombres';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
 import { ouvrirFenetre } from '../platform/page';
 import type { Structure } from '../store';
-import { estColonneMontant } from './documentA4';
+import { estColonneMontant } from '../model/colonnes';
 
 /**
  * No contact is built in: a patient's summary must not go to a fixed number by default, so

@@ -8,6 +8,7 @@ import { construireFicheVierge, nomFichierVierge, type DocumentA4 } from './docu
 import { enregistrerFichier, type ResultatEnregistrement } from './enregistrerFichier';
 import { definitionPdf } from './miseEnPage';
 import { libelleOrientation, type Orientation } from './orientation';
+import { texteErreur } from '../model/valeurs';
 
 interface Ecrivain {
   createPdf(definition: Record<string, unknown>): { getBase64(): Promise<string> };
@@ -61,8 +62,6 @@ function obtenirEcrivain(): Promise<Ecrivain> {
   }
   return ecrivain;
 }
-
-const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export type ResultatPdf = { ok: true; base64: string } | { ok: false; erreur: string };
 

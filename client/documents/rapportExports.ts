@@ -23,9 +23,9 @@ import { enregistrerFichier } from './enregistrerFichier';
 import { genererPdfDefinition } from './pdf';
 import type { DonneesRapport, RapportMensuel } from './rapportMensuel';
 import { definitionPdfRapport, nomFichierRapport, texteCsvRapport } from './rapportSorties';
+import { texteErreur } from '../model/valeurs';
 
 type Enregistreur = typeof enregistrerFichier;
-const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export type LectureDonnees = { ok: true; donnees: DonneesRapport } | { ok: false; message: string };
 

@@ -3,3 +3,5 @@ export * from './catalogue';
 export * from './dates';
 export * from './nombres';
 export * from './pays';
+export * from './colonnes';
+export * from './valeurs';

@@ -21,15 +21,7 @@ export type ReponseHote =
 export const CLE_DELAI_REQUETE = 'korval-wifi-delai-requete-ms';
 export const DELAI_REQUETE_DEFAUT_MS = 8_000;
 
-let delaiFixe: number | null = null;
-
-/** Tests in Node set the deadline directly; null returns to the stored or default value. */
-export function definirDelaiRequete(ms: number | null): void {
-  delaiFixe = ms;
-}
-
 export function delaiRequete(): number {
-  if (delaiFixe !== null) return delaiFixe;
   const lu = Number(stockageLocal.lire(CLE_DELAI_REQUETE));
   return Number.isFinite(lu) && lu >= 200 && lu <= 120_000 ? lu : DELAI_REQUETE_DEFAUT_MS;
 }

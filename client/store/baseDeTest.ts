@@ -3,7 +3,7 @@
 import { deleteDB } from 'idb';
 import { reinitialiserUuid } from '../platform/crypto';
 import { reinitialiserHorloge } from '../platform/horloge';
-import { fermerBase, NOM_BASE } from './base';
+import { fermerBase, NOM_BASE, ouvrirBase } from './base';
 import { definirLecteurTables } from './copiesTables';
 
 export async function baseVierge(): Promise<void> {
@@ -11,6 +11,18 @@ export async function baseVierge(): Promise<void> {
   await deleteDB(NOM_BASE);
   reinitialiserHorloge();
   reinitialiserUuid();
+}
+
+/** Every row of a table, read past the store's operations. */
+export async function lireBrut(table: string): Promise<unknown[]> {
+  return (await ouvrirBase()).getAll(table);
+}
+
+/** Writes rows as given, past the store's operations (what another version or a damaged copy
+ *  could have left); the caller announces a module table's change as the store asks. */
+export async function ecrireBrut(table: string, ...lignes: unknown[]): Promise<void> {
+  const db = await ouvrirBase();
+  for (const ligne of lignes) await db.put(table, ligne);
 }
 
 /** A clock that gives the listed instants in turn, then stays on the last. */

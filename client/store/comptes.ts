@@ -6,9 +6,11 @@ import { octetsAleatoires, pbkdf2Sha256Hex, uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { stockageSession } from '../platform/stockage';
 import { ouvrirBase } from './base';
+import { CLE_INVITATIONS } from './equipe';
 import { estPinValide, verifierDeverrouillage, type ResultatDeverrouillage } from './deverrouillage';
 import { ajouterJournal } from './journal';
 import { CLE_STRUCTURE } from './parametres';
+import { dansTransaction } from './transaction';
 import type { Compte, Structure } from './types';
 
 export const CLE_SESSION = 'korval-session-uid';
@@ -57,26 +59,35 @@ export async function creerProprietaire(identifiant: string, pin: string, struct
     actif: true,
     cree_le: instantIso(maintenant()),
   };
-  const db = await ouvrirBase();
-  const tx = db.transaction(['comptes', 'parametres'], 'readwrite');
-  tx.done.catch(() => {});
-  try {
+  await dansTransaction(['comptes', 'parametres'], async (tx) => {
     if ((await tx.objectStore('comptes').count()) > 0)
       throw new Error('Un compte Propriétaire existe déjà sur cet appareil.');
     await tx.objectStore('comptes').add(compte);
     await tx.objectStore('parametres').put({ cle: CLE_STRUCTURE, valeur: structure });
-    await tx.done;
-  } catch (erreur) {
-    try {
-      tx.abort();
-    } catch {
-      /* already finished */
-    }
-    throw erreur;
-  }
+  });
   await ajouterJournal(nom, 'INITIALISATION', 'appareil_maitre', structure.nomOrganisme);
   stockageSession.ecrire(CLE_SESSION, compte.id);
   return compte;
+}
+
+/**
+ * Adds a collaborator's account and writes the team's invitation list in the same
+ * transaction: a failure leaves neither. `refus` sees the accounts as they are inside the
+ * write (a second submit during the hashing must not make two) and answers a message to
+ * refuse with, or null; the refusal is returned and nothing is written.
+ */
+export async function ajouterCompteAvecInvitations(
+  compte: Compte,
+  invitations: readonly unknown[],
+  refus: (existants: readonly Compte[]) => string | null,
+): Promise<string | null> {
+  return dansTransaction(['comptes', 'meta'], async (tx) => {
+    const message = refus((await tx.objectStore('comptes').getAll()) as Compte[]);
+    if (message !== null) return message;
+    await tx.objectStore('comptes').add(compte);
+    await tx.objectStore('meta').put({ cle: CLE_INVITATIONS, valeur: invitations });
+    return null;
+  });
 }
 
 /** The unlock checks; on success the account id is stored under the session key. */

@@ -1,7 +1,8 @@
 // Public face of the store: screens and other subsystems import from here only.
 export type { Compte, Droits, Structure, Tombstone, EntreeJournal, VerificationJournal, Role } from './types';
 export type { Fiche } from '../model/types';
-export { NOM_BASE, VERSION_BASE, ouvrirBase, fermerBase, indexDuModule } from './base';
+export { NOM_BASE, VERSION_BASE, fermerBase, indexDuModule } from './base';
+export { dansTransaction, type Transaction } from './transaction';
 export { lireFiche, enregistrerFiche, supprimerFiches } from './fiches';
 export {
   CANAL_TABLES,
@@ -38,6 +39,7 @@ export {
   STRUCTURE_DEFAUT,
   CLE_STRUCTURE,
   lireStructure,
+  lireStructureStockee,
   ecrireStructure,
   structurePourPays,
   structureSurDefauts,
@@ -59,6 +61,7 @@ export {
   genererSel,
   hacherSecret,
   creerProprietaire,
+  ajouterCompteAvecInvitations,
   deverrouiller,
   compteDeSession,
   oublierSession,
@@ -82,7 +85,17 @@ export {
 export { CLE_CORRESPONDANCE_DHIS2, lireCorrespondanceDhis2, ecrireCorrespondanceDhis2 } from './correspondanceDhis2';
 export { fusionnerPatients, type ResultatFusion } from './fusionPatients';
 export { commencerOperation, operationEnCours, pendantOperation } from './occupation';
-export { CLE_CLES_SAUVEGARDE, CLE_ETAT_SAUVEGARDES, lireMeta, ecrireMeta } from './sauvegardesAuto';
+export { CLE_CLES_SAUVEGARDE, CLE_ETAT_SAUVEGARDES } from './sauvegardesAuto';
+export { lireMeta, lireEntreeMeta, ecrireMeta, ecrireMetas, effacerMetas } from './meta';
+export {
+  CLE_INVITATIONS,
+  CLE_LOT_WIFI,
+  CLE_POSITION_LOT_WIFI,
+  CLE_CURSEUR_WIFI,
+  lireListeInvitations,
+  ecrireListeInvitations,
+} from './equipe';
+export { TABLE_FORMATION, lireResultatsFormation, ecrireResultatFormation } from './formation';
 export {
   fermerFileHorsLigne,
   lireFileHorsLigne,

@@ -46,6 +46,13 @@ export async function lireStructure(): Promise<Structure> {
   return structureSurDefauts(enregistrement?.valeur);
 }
 
+/** The stored record over the defaults, or null when none was ever stored. */
+export async function lireStructureStockee(): Promise<Structure | null> {
+  const db = await ouvrirBase();
+  const enregistrement = (await db.get('parametres', CLE_STRUCTURE)) as { valeur?: unknown } | undefined;
+  return enregistrement ? structureSurDefauts(enregistrement.valeur) : null;
+}
+
 /** Stores the record as given (journaling MAJ_PARAMETRES is the settings screen's part). */
 export async function ecrireStructure(s: Structure): Promise<void> {
   const db = await ouvrirBase();

@@ -50,17 +50,11 @@ export function ecouterConflits(f: (liste: readonly ConflitSync[]) => void): () 
 }
 
 // Messages of the synchronisation work meant for the banner of the team screen, where
-// packages are imported. The last one is kept for a screen that opens afterwards.
-let dernierMessage: string | null = null;
+// packages are imported.
 const auditeurs = new Set<(message: string) => void>();
 
 export function publierMessageSync(message: string): void {
-  dernierMessage = message;
   for (const f of auditeurs) f(message);
-}
-
-export function dernierMessageSync(): string | null {
-  return dernierMessage;
 }
 
 export function ecouterMessagesSync(f: (message: string) => void): () => void {

@@ -1,6 +1,7 @@
 // Writing and reading the two exchange files (backup, synchronisation package): two-space
 // JSON written without building a number per byte, UTF-8 and base64 in slices, the size limit,
 // and the pause that keeps the page responsive between slices of long work.
+import { estObjet } from '../model/valeurs';
 
 /** Largest backup or package file read (and written, for backups). A backup of 20 000
  *  records is about 80 MB once its bytes are written one per line. */
@@ -173,14 +174,10 @@ export async function lireFichierTexte(fichier: Blob): Promise<{ ok: true; texte
   }
 }
 
-export function estObjetSimple(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
-
 /** JSON.stringify(valeur) of an object, one member at a time with a pause after each, so
  *  that twenty thousand records are not written in one uninterrupted task. */
 export async function jsonCompactParMembre(valeur: unknown): Promise<string> {
-  if (!estObjetSimple(valeur)) return JSON.stringify(valeur);
+  if (!estObjet(valeur)) return JSON.stringify(valeur);
   const morceaux: string[] = [];
   for (const [cle, v] of Object.entries(valeur)) {
     if (v === undefined || typeof v === 'function') continue;

@@ -2,14 +2,13 @@
 // it was, and an independent decryption with Node's own crypto module.
 import { createDecipheriv, pbkdf2Sync } from 'node:crypto';
 import { MODULES } from '../model/catalogue';
-import { ouvrirBase } from '../store';
+import { lireBrut } from '../store/baseDeTest';
 
 /** Every table of the database, read raw: module tables, journal, meta, settings, accounts. */
 export async function photographierBase(): Promise<Record<string, unknown[]>> {
-  const db = await ouvrirBase();
   const photo: Record<string, unknown[]> = {};
   for (const t of [...MODULES.map((m) => m.table), 'journal', 'meta', 'parametres', 'comptes', 'formation']) {
-    photo[t] = await db.getAll(t);
+    photo[t] = await lireBrut(t);
   }
   return photo;
 }

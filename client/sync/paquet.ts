@@ -2,6 +2,7 @@
 // file, merged into another device record by record. Deletions first, then each module table
 // by the merge rule; records changed on both sides become pending conflicts. The whole
 // package is checked before the first write, so a refused file leaves the store as it was.
+import { estObjet } from '../model/valeurs';
 import { DEFINITIONS_FICHES, IDENTITE } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import type { Fiche } from '../model/types';
@@ -17,7 +18,7 @@ import {
   type Tombstone,
 } from '../store';
 import { ajouterConflits, type ConflitSync } from './conflits';
-import { cederLaMain, estObjetSimple, TAILLE_MAX_FICHIER, type SuiviEtape } from './format';
+import { cederLaMain, TAILLE_MAX_FICHIER, type SuiviEtape } from './format';
 import { livrerFichier } from './livraison';
 import { commeFiches, defautDesFiches, versionDe } from './validation';
 
@@ -117,11 +118,11 @@ export async function exporterPaquetSync(): Promise<{ ok: boolean; message: stri
 
 /** Why a parsed package is refused, or null. Pauses between tables. */
 export async function defautDuPaquet(paquet: unknown): Promise<string | null> {
-  if (!estObjetSimple(paquet)) return 'pas un paquet';
+  if (!estObjet(paquet)) return 'pas un paquet';
   const version = paquet.version_format;
   if (version !== undefined && (typeof version !== 'number' || version > 1)) return 'version de format inconnue';
   if (paquet.tables !== undefined) {
-    if (!estObjetSimple(paquet.tables)) return 'tables illisibles';
+    if (!estObjet(paquet.tables)) return 'tables illisibles';
     for (const [table, lignes] of Object.entries(paquet.tables)) {
       const defaut = defautDesFiches(table, lignes);
       if (defaut) return defaut;
@@ -130,7 +131,7 @@ export async function defautDuPaquet(paquet: unknown): Promise<string | null> {
   }
   if (paquet.tombstones !== undefined) {
     if (!Array.isArray(paquet.tombstones)) return 'suppressions illisibles';
-    if (!paquet.tombstones.every(estObjetSimple)) return 'suppression illisible';
+    if (!paquet.tombstones.every(estObjet)) return 'suppression illisible';
   }
   if (paquet.tables === undefined && paquet.tombstones === undefined) return 'paquet vide';
   return null;

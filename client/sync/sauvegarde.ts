@@ -2,6 +2,7 @@
 // (PBKDF2-HMAC-SHA-256 key, AES-256-GCM payload, byte arrays written one value per line),
 // export through enregistrerFichier and restore through restaurerTables. A restore checks the
 // whole decrypted content before the first write, so a refused file changes nothing.
+import { estObjet } from '../model/valeurs';
 import { DEFINITIONS_FICHES, IDENTITE, MODULES } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { chiffrerAesGcm, dechiffrerAesGcm, deriverCleAes256, octetsAleatoires } from '../platform/crypto';
@@ -11,7 +12,6 @@ import {
   cederLaMain,
   concatener,
   enMegaOctets,
-  estObjetSimple,
   extraireTableauOctets,
   jsonCompactParMembre,
   octetsDepuisTableau,
@@ -125,7 +125,7 @@ export async function lireFichierSauvegarde(texte: string): Promise<unknown> {
   if (extrait) {
     try {
       const reste: unknown = JSON.parse(extrait.reste);
-      if (estObjetSimple(reste) && Array.isArray(reste.donnees) && reste.donnees.length === 0) {
+      if (estObjet(reste) && Array.isArray(reste.donnees) && reste.donnees.length === 0) {
         return { ...reste, donnees: extrait.octets };
       }
     } catch {
@@ -147,7 +147,7 @@ export async function dechiffrerSauvegarde(
   etape: SuiviEtape = () => {},
 ): Promise<unknown> {
   if (typeof phrase !== 'string' || phrase.length < LONGUEUR_MIN_PHRASE) throw new Error(MSG_PHRASE_COURTE_FONCTION);
-  if (!estObjetSimple(fichier)) throw new Error('Ce fichier n’est pas une sauvegarde.');
+  if (!estObjet(fichier)) throw new Error('Ce fichier n’est pas une sauvegarde.');
   // The format has had one version: a higher number is a file this program cannot know.
   if (typeof fichier.version === 'number' && fichier.version > 1)
     throw new Error('Sauvegarde d’une version plus récente de l’application.');
@@ -183,10 +183,10 @@ export async function construireContenuSauvegarde(structure: Structure): Promise
 
 /** Why a decrypted content cannot be restored, or null. Pauses between tables. */
 export async function defautDuContenu(contenu: unknown): Promise<string | null> {
-  if (!estObjetSimple(contenu)) return 'contenu illisible';
+  if (!estObjet(contenu)) return 'contenu illisible';
   if (contenu.application !== undefined && contenu.application !== IDENTITE.identifiantPaquet)
     return 'sauvegarde d’une autre application';
-  if (contenu.structure !== undefined && !estObjetSimple(contenu.structure)) return 'identité illisible';
+  if (contenu.structure !== undefined && !estObjet(contenu.structure)) return 'identité illisible';
   for (const [cle, valeur] of Object.entries(contenu)) {
     if (cle === 'application' || cle === 'exporte_le' || cle === 'structure') continue;
     const defaut = defautDesFiches(cle, valeur);
@@ -265,7 +265,7 @@ export async function lireSauvegarde(
     etape('Lecture du fichier…');
     await cederLaMain();
     const fichier = await lireFichierSauvegarde(texte);
-    scellee = estObjetSimple(fichier) && fichier.version === VERSION_SCELLEE;
+    scellee = estObjet(fichier) && fichier.version === VERSION_SCELLEE;
     contenu = scellee
       ? await ouvrirSauvegardeScellee(fichier, phrase, etape)
       : await dechiffrerSauvegarde(fichier, phrase, etape);
@@ -275,7 +275,7 @@ export async function lireSauvegarde(
   if (await defautDuContenu(contenu)) return refus;
   const c = contenu as Record<string, unknown>;
   const structure =
-    estObjetSimple(c.structure) && typeof c.structure.nomOrganisme === 'string' ? c.structure.nomOrganisme : '';
+    estObjet(c.structure) && typeof c.structure.nomOrganisme === 'string' ? c.structure.nomOrganisme : '';
   return {
     ok: true,
     contenu: c,

@@ -3,6 +3,7 @@
 // installation's public key, and the private key itself inside the file, wrapped under the
 // backup phrase (PBKDF2-SHA-256 600 000). No phrase is needed to write one; the file and the
 // phrase alone open it. Every header member is bound to the payload as associated data.
+import { estObjet } from '../model/valeurs';
 import { IDENTITE } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { chiffrerAesGcm, dechiffrerAesGcm, deriverCleAes256, octetsAleatoires } from '../platform/crypto';
@@ -14,14 +15,7 @@ import {
   scellerCle,
 } from '../platform/scellement';
 import { depuisBase64, versBase64 } from './base64';
-import {
-  cederLaMain,
-  concatener,
-  estObjetSimple,
-  jsonCompactParMembre,
-  octetsEnBase64,
-  type SuiviEtape,
-} from './format';
+import { cederLaMain, concatener, jsonCompactParMembre, octetsEnBase64, type SuiviEtape } from './format';
 import { etapeDerivation, ITERATIONS_SAUVEGARDE, LONGUEUR_MIN_PHRASE, MSG_PHRASE_COURTE } from './constantesSauvegarde';
 
 export const VERSION_SCELLEE = 2;
@@ -197,7 +191,7 @@ export async function scellerSauvegarde(
 
 /** The checked header of a parsed file, or null when it is not a sealed file of this format. */
 export function enteteScellee(fichier: unknown): EnteteScellee | null {
-  if (!estObjetSimple(fichier) || fichier.version !== VERSION_SCELLEE) return null;
+  if (!estObjet(fichier) || fichier.version !== VERSION_SCELLEE) return null;
   const f = fichier as Record<string, unknown>;
   if (f.application !== IDENTITE.identifiantPaquet || f.algorithme !== 'AES-256-GCM') return null;
   if (f.scellement !== SCELLEMENT || f.kdf !== 'PBKDF2-SHA-256') return null;

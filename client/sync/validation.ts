@@ -2,9 +2,9 @@
 // a file that fails any of them leaves the store exactly as it was. Records must belong to a
 // module table and hold only that module's fields and the envelope's system fields (the
 // catalogue is fixed, so any other member means a foreign or damaged file).
+import { estObjet } from '../model/valeurs';
 import { DEFINITIONS_FICHES, moduleParTable } from '../model/catalogue';
 import type { Fiche } from '../model/types';
-import { estObjetSimple } from './format';
 
 export const CHAMPS_SYSTEME = [
   'id',
@@ -32,7 +32,7 @@ export function defautDesFiches(table: string, lignes: unknown): string | null {
   const vus = new Set<string>();
   for (let i = 0; i < lignes.length; i++) {
     const fiche: unknown = lignes[i];
-    if (!estObjetSimple(fiche)) return `fiche ${i + 1} de ${table} illisible`;
+    if (!estObjet(fiche)) return `fiche ${i + 1} de ${table} illisible`;
     const id = fiche.id;
     if (typeof id !== 'string' || id === '') return `fiche ${i + 1} de ${table} sans identifiant`;
     if (vus.has(id)) return `identifiant ${id} en double dans ${table}`;

@@ -7,11 +7,18 @@ import { instantIso } from '../model/dates';
 import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { originePage } from '../platform/page';
-import { ajouterJournal, genererSel, hacherSecret, lireComptes, ecrireCompte, ouvrirBase, type Compte } from '../store';
+import {
+  ajouterCompteAvecInvitations,
+  ajouterJournal,
+  genererSel,
+  hacherSecret,
+  lireComptes,
+  ecrireCompte,
+  type Compte,
+} from '../store';
 import { lireEtatEquipe, modifierEtatEquipe, utilisateurJournal } from './etatEquipe';
 import {
   ajouterInvitation,
-  CLE_INVITATIONS,
   creerInvitation,
   lienOuvrable,
   messageInvitation,
@@ -19,7 +26,7 @@ import {
   validerInvitation,
   type Invitation,
 } from './invitations';
-import { cycleTirageWifi, publierSnapshotWifi, suiviComptes, type ResultatAction } from './serveurWifi';
+import { coordinateurWifi, type ResultatAction } from './serveurWifi';
 
 export const MSG_SAISIE_INCOMPLETE =
   "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
@@ -93,11 +100,11 @@ export function messageDeLInvitation(invitation: Invitation, nomWifi: string): s
 async function publierSiActif(cycle: boolean): Promise<void> {
   if (!lireEtatEquipe().wifi.actif) return;
   try {
-    await publierSnapshotWifi();
+    await coordinateurWifi().publierSnapshot();
   } catch {
     /* the periodic cycle publishes again */
   }
-  if (cycle) await cycleTirageWifi();
+  if (cycle) await coordinateurWifi().cycleTirage();
 }
 
 const ROLES: readonly RoleCollaborateur[] = ['gestionnaire', 'operateur', 'lecteur'];
@@ -139,30 +146,14 @@ export async function creerCollaborateur(
     };
     const invitation = creerInvitation(compte.id, identifiant, compte.nom_complet, telephone, urlBaseInvitation());
 
-    const db = await ouvrirBase();
-    const tx = db.transaction(['comptes', 'meta'], 'readwrite');
-    tx.done.catch(() => {});
-    try {
+    const doublon = await ajouterCompteAvecInvitations(
+      compte,
+      ajouterInvitation(lireEtatEquipe().invitations, invitation),
       // Checked again inside the write: a second submit during the hashing must not make two.
-      const existants = (await tx.objectStore('comptes').getAll()) as Compte[];
-      if (existants.some((c) => normaliserIdentifiant(c.identifiant) === identifiant)) {
-        tx.abort();
-        return { ok: false, message: MSG_IDENTIFIANT_EXISTANT };
-      }
-      await tx.objectStore('comptes').add(compte);
-      await tx.objectStore('meta').put({
-        cle: CLE_INVITATIONS,
-        valeur: ajouterInvitation(lireEtatEquipe().invitations, invitation),
-      });
-      await tx.done;
-    } catch (e) {
-      try {
-        tx.abort();
-      } catch {
-        /* already finished */
-      }
-      throw e;
-    }
+      (existants) =>
+        existants.some((c) => normaliserIdentifiant(c.identifiant) === identifiant) ? MSG_IDENTIFIANT_EXISTANT : null,
+    );
+    if (doublon) return { ok: false, message: doublon };
     modifierEtatEquipe({
       invitations: ajouterInvitation(lireEtatEquipe().invitations, invitation),
       invitationAffichee: invitation,
@@ -240,7 +231,7 @@ export async function basculerActifCollaborateur(id: string): Promise<ResultatAc
     if (!compte || compte.role === 'proprietaire') return null;
     const actif = compte.actif !== true;
     await ecrireCompte({ ...compte, actif });
-    suiviComptes.changementLocal(compte.id, ['actif']);
+    coordinateurWifi().suiviComptes.changementLocal(compte.id, ['actif']);
     await ajouterJournal(
       utilisateurJournal(),
       actif ? 'REACTIVATION_COLLAB' : 'REVOCATION_COLLAB',

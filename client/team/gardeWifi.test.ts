@@ -3,7 +3,7 @@ import { baseVierge } from '../store/baseDeTest';
 import { ecrireCompte, lireJournal, type Compte } from '../store';
 import { lireEtatEquipe, modifierEtatEquipe, reinitialiserEtatEquipe, type TentativeWifi } from './etatEquipe';
 import { changerBlocageWifi, libelleTentative } from './gardeWifi';
-import { arreterCoordinationWifi, cycleTirageWifi } from './serveurWifi';
+import { coordinateurWifi, creerCoordinateurWifi } from './serveurWifi';
 
 const TENTATIVE: TentativeWifi = {
   cle: 'adresse:192.168.1.23',
@@ -21,7 +21,7 @@ let etatHote: Record<string, unknown>;
 beforeEach(async () => {
   await baseVierge();
   reinitialiserEtatEquipe();
-  arreterCoordinationWifi();
+  creerCoordinateurWifi({ repeter: () => () => {} });
   appels = [];
   etatHote = {};
   (globalThis as Record<string, unknown>).__KORVAL_NATIF__ = {
@@ -36,7 +36,7 @@ beforeEach(async () => {
 });
 afterEach(() => {
   delete (globalThis as Record<string, unknown>).__KORVAL_NATIF__;
-  arreterCoordinationWifi();
+  coordinateurWifi().arreter();
 });
 
 describe('ce que le principal montre de l’hôte', () => {
@@ -48,11 +48,11 @@ describe('ce que le principal montre de l’hôte', () => {
       ecriture_impossible: true,
       tentatives: [TENTATIVE, { cle: 5 }, null],
     };
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     expect(lireEtatEquipe().wifi).toMatchObject({ ecriture_impossible: true, tentatives: [TENTATIVE] });
     // The disk came back: the next pull says so.
     etatHote = { mutations: [], curseur: 'h:0', ecriture_impossible: false, tentatives: [] };
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     expect(lireEtatEquipe().wifi).toMatchObject({ ecriture_impossible: false, tentatives: [] });
   });
 

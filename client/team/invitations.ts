@@ -4,11 +4,11 @@
 import { instantIso } from '../model/dates';
 import { octetsAleatoires } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
-import { ouvrirBase } from '../store';
+import { CLE_INVITATIONS, ecrireListeInvitations, lireListeInvitations } from '../store';
 
 export const DUREE_INVITATION_MS = 900000;
 export const MAX_INVITATIONS = 30;
-export const CLE_INVITATIONS = 'invitations_equipe';
+export { CLE_INVITATIONS };
 
 export type StatutInvitation = 'active' | 'reservee' | 'consommee' | 'expiree' | 'annulee';
 
@@ -144,15 +144,12 @@ function estInvitation(v: unknown): v is Invitation {
 
 /** The stored list, or null when nothing is stored under the key. */
 export async function lireInvitationsStockees(): Promise<Invitation[] | null> {
-  const db = await ouvrirBase();
-  const enregistrement = (await db.get('meta', CLE_INVITATIONS)) as { valeur?: unknown } | undefined;
-  if (!enregistrement) return null;
-  return Array.isArray(enregistrement.valeur) ? enregistrement.valeur.filter(estInvitation) : [];
+  const liste = await lireListeInvitations();
+  return liste ? liste.filter(estInvitation) : null;
 }
 
 export async function ecrireInvitations(liste: readonly Invitation[]): Promise<void> {
-  const db = await ouvrirBase();
-  await db.put('meta', { cle: CLE_INVITATIONS, valeur: liste });
+  await ecrireListeInvitations(liste);
 }
 
 /**
@@ -160,6 +157,5 @@ export async function ecrireInvitations(liste: readonly Invitation[]): Promise<v
  * so whoever changed the list last also writes last, whatever the interleaving of awaits.
  */
 export async function persisterInvitations(memoire: () => readonly Invitation[]): Promise<void> {
-  const db = await ouvrirBase();
-  await db.put('meta', { cle: CLE_INVITATIONS, valeur: memoire() });
+  await ecrireListeInvitations(memoire());
 }

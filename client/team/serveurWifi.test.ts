@@ -1,15 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { baseVierge } from '../store/baseDeTest';
-import { ecrireCompte, lireComptes, lireFiche, lireJournal, ouvrirBase, type Compte } from '../store';
+import {
+  CLE_LOT_WIFI,
+  CLE_POSITION_LOT_WIFI,
+  ecrireCompte,
+  ecrireMetas,
+  lireComptes,
+  lireFiche,
+  lireJournal,
+  type Compte,
+} from '../store';
 import { defautDesFiches } from '../sync/validation';
 import { lireEtatEquipe, reinitialiserEtatEquipe } from './etatEquipe';
-import {
-  arreterCoordinationWifi,
-  basculerServeurWifi,
-  cycleTirageWifi,
-  demarrerCoordinationWifi,
-  MSG_SANS_NATIF,
-} from './serveurWifi';
+import { coordinateurWifi, creerCoordinateurWifi, MSG_SANS_NATIF } from './serveurWifi';
 
 // Saves of records whose nom_complet starts with "échec" fail as long as `echecs` is positive.
 const store = vi.hoisted(() => ({ echecs: 0 }));
@@ -33,6 +36,8 @@ const ajout = (id: string, nom: string) => ({
   utilisateur: 'gest',
 });
 let tirages: unknown[];
+// A new coordinator, as a new start of the program makes; cycles run by hand.
+const sansMinuterie = () => creerCoordinateurWifi({ repeter: () => () => {} });
 
 function brancher(): void {
   (globalThis as Record<string, unknown>).__KORVAL_NATIF__ = {
@@ -47,24 +52,24 @@ function brancher(): void {
 beforeEach(async () => {
   await baseVierge();
   reinitialiserEtatEquipe();
-  arreterCoordinationWifi();
+  sansMinuterie();
   store.echecs = 0;
   tirages = [];
 });
 afterEach(() => {
   delete (globalThis as Record<string, unknown>).__KORVAL_NATIF__;
-  arreterCoordinationWifi();
+  coordinateurWifi().arreter();
 });
 
 describe('sans commandes natives', () => {
   it('le bouton donne le message du navigateur, rien ne démarre', async () => {
-    expect(await basculerServeurWifi()).toEqual({ ok: false, message: MSG_SANS_NATIF });
+    expect(await coordinateurWifi().basculer()).toEqual({ ok: false, message: MSG_SANS_NATIF });
     expect(lireEtatEquipe().wifi.actif).toBe(false);
   });
 
   it('un état illisible au démarrage vaut arrêté', async () => {
     brancher();
-    await demarrerCoordinationWifi();
+    await coordinateurWifi().demarrer();
     expect(lireEtatEquipe().wifi).toMatchObject({ actif: false, port: 47820, url_base: '' });
   });
 });
@@ -81,9 +86,9 @@ describe('cycle qui échoue en cours de lot', () => {
       { mutations: [ajout('d', 'quatrième')] },
     ];
     store.echecs = 1;
-    expect(await cycleTirageWifi()).toBe(false);
+    expect(await coordinateurWifi().cycleTirage()).toBe(false);
     expect(await lireFiche(TABLE, 'c')).toBeUndefined();
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     const creations = (await lireJournal()).filter((e) => e.action === 'CREATION').map((e) => e.cible);
     expect(creations).toEqual(['a', 'b', 'c', 'd'].map((id) => `${TABLE}:${id}`));
     expect(await lireComptes()).toEqual([compte]);
@@ -94,8 +99,8 @@ describe('cycle qui échoue en cours de lot', () => {
     await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
     tirages = [{ mutations: [ajout('a', 'échec toujours'), ajout('b', 'suivant')] }];
     store.echecs = 100;
-    expect([await cycleTirageWifi(), await cycleTirageWifi()]).toEqual([false, false]);
-    expect(await cycleTirageWifi()).toBe(true);
+    expect([await coordinateurWifi().cycleTirage(), await coordinateurWifi().cycleTirage()]).toEqual([false, false]);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     expect(await lireFiche(TABLE, 'a')).toBeUndefined();
     expect(await lireFiche(TABLE, 'b')).toMatchObject({ nom_complet: 'suivant' });
   });
@@ -116,7 +121,7 @@ describe('fiche tirée avec des membres que la table n’a pas', () => {
       est_formation: 'non',
     };
     tirages = [{ mutations: [{ type: 'upsert', table: TABLE, record, utilisateur: 'gest' }] }];
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     const stockee = await lireFiche(TABLE, 'p1');
     expect(stockee).toMatchObject({ nom_complet: 'Awa Koné', telephone: '+225 07 00 00 00', est_exemple: false });
     expect(stockee).not.toHaveProperty('couleur_ecran');
@@ -133,13 +138,12 @@ describe('programme arrêté au milieu d’un lot tiré', () => {
     await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
     tirages = [{ mutations: [ajout('a', 'premier'), ajout('b', 'échec'), ajout('c', 'troisième')] }];
     store.echecs = 1;
-    expect(await cycleTirageWifi()).toBe(false);
+    expect(await coordinateurWifi().cycleTirage()).toBe(false);
     // What the page held in memory is gone, as after a kill; the host's queue was emptied by the pull.
-    arreterCoordinationWifi();
-    await demarrerCoordinationWifi();
+    await sansMinuterie().demarrer();
     const creations = (await lireJournal()).filter((e) => e.action === 'CREATION').map((e) => e.cible);
     expect(creations).toEqual(['a', 'b', 'c'].map((id) => `${TABLE}:${id}`));
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     expect((await lireJournal()).filter((e) => e.action === 'CREATION')).toHaveLength(3);
   });
 
@@ -157,14 +161,11 @@ describe('programme arrêté au milieu d’un lot tiré', () => {
     brancher();
     await ecrireCompte({ id: 'x', identifiant: 'x', actif: true } as Compte);
     tirages = [{ mutations: enCours === ecriteP ? [ecriteP] : [ecriteP, enCours] }];
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     // Killed right after that element was stored, before its position was: the batch is still on disk.
-    const db = await ouvrirBase();
     const lot = { mutations: [enCours, ajout('q', 'suivante')], comptes_maj: null, invitations_maj: null };
-    await db.put('meta', { cle: 'lot_wifi_en_cours', valeur: lot });
-    await db.put('meta', { cle: 'lot_wifi_position', valeur: 0 });
-    arreterCoordinationWifi();
-    await demarrerCoordinationWifi();
+    await ecrireMetas({ [CLE_LOT_WIFI]: lot, [CLE_POSITION_LOT_WIFI]: 0 });
+    await sansMinuterie().demarrer();
     const journal = await lireJournal();
     const de = (id: string) =>
       journal.filter((e) => e.cible === `${TABLE}:${id}` || e.cible === TABLE).map((e) => e.action);
@@ -194,9 +195,9 @@ describe('tirage en deux temps', () => {
       // Not confirmed: the host hands them again, with one more.
       { mutations: [...lot, numerote('c', 3)], curseur: 'h1:3' },
     ];
-    expect(await cycleTirageWifi()).toBe(true);
-    arreterCoordinationWifi();
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
+    sansMinuterie();
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     const creations = (await lireJournal()).filter((e) => e.action === 'CREATION').map((e) => e.cible);
     expect(creations).toEqual(['a', 'b', 'c'].map((id) => `${TABLE}:${id}`));
     expect(confirmes).toEqual(['h1:2', 'h1:3']);

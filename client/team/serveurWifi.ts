@@ -1,19 +1,11 @@
 // The principal's side of the LAN host: start and stop, publication of the snapshot, the
-// 2-second pull-and-apply cycle (never two at once) and device revocation. Pulled record
-// changes go through the store's save and delete in the collaborator's name; accounts and
-// invitations coming back are merged with what the principal changed meanwhile (fusion.ts).
-import {
-  ajouterJournal,
-  ecrireCompte,
-  enregistrerFiche,
-  lireComptes,
-  lireFiche,
-  ouvrirBase,
-  supprimerFiches,
-  type Fiche,
-} from '../store';
-import { definitionParTable, estTableFiches } from '../model/catalogue';
-import { CHAMPS_SYSTEME } from '../sync';
+// 2-second pull-and-apply cycle (never two at once) and device revocation. One coordinator per
+// page, made by the application at start; its native commands and its timer come from the
+// platform layer unless given. Pulled record changes go through the store's save and delete in
+// the collaborator's name (mutationsWifi.ts), the batch being applied is kept on disk
+// (lotWifi.ts); accounts and invitations coming back are merged with what the principal changed meanwhile (fusion.ts).
+import { ajouterJournal, ecrireCompte, lireComptes } from '../store';
+import { repeter, type Repeter } from '../platform/minuterie';
 import { invoquerNatif, pontNatifDisponible } from '../platform/pontNatif';
 import {
   ETAT_WIFI_ARRETE,
@@ -27,131 +19,13 @@ import {
 } from './etatEquipe';
 import { fusionnerInvitations, SuiviComptes } from './fusion';
 import { lienInvitation, lireInvitationsStockees, persisterInvitations } from './invitations';
+import { LotWifi } from './lotWifi';
+import { analyser, appliquerMutation } from './mutationsWifi';
 import { construirePublicationWifi } from './snapshot';
+import { texteErreur } from '../model/valeurs';
 
 export const MSG_SANS_NATIF =
   "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
-export const MSG_ARRETE = 'Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.';
-
-export interface ResultatAction {
-  ok: boolean;
-  message: string;
-}
-
-export const suiviComptes = new SuiviComptes();
-const ecouteursApplication = new Set<() => void>();
-let occupe = false;
-let minuterie: ReturnType<typeof setInterval> | null = null;
-
-const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
-function analyser(texte: unknown): Record<string, unknown> {
-  const v = typeof texte === 'string' ? JSON.parse(texte) : texte;
-  return typeof v === 'object' && v !== null ? (v as Record<string, unknown>) : {};
-}
-
-/** Called after each cycle that applied at least one pulled record change. */
-export function surChangementsTires(f: () => void): () => void {
-  ecouteursApplication.add(f);
-  return () => ecouteursApplication.delete(f);
-}
-
-/** The periodic cycle runs exactly while the host runs and the native commands exist. */
-function armerMinuterie(): void {
-  const doitTourner = lireEtatEquipe().wifi.actif && pontNatifDisponible();
-  if (doitTourner && !minuterie) minuterie = setInterval(() => void cycleTirageWifi(), PERIODE_TIRAGE_MS);
-  if (!doitTourner && minuterie) {
-    clearInterval(minuterie);
-    minuterie = null;
-  }
-}
-
-/** Start-up of the principal: invitations from the store, then the host's state. */
-export async function demarrerCoordinationWifi(): Promise<void> {
-  try {
-    const stockees = await lireInvitationsStockees();
-    if (stockees) modifierEtatEquipe({ invitations: stockees });
-  } catch {
-    /* the list stays empty in memory; the store is read again at the next snapshot */
-  }
-  await reprendreLot();
-  if (!pontNatifDisponible()) return;
-  let wifi = { ...ETAT_WIFI_ARRETE, sessions: [] as SessionWifi[] };
-  try {
-    wifi = etatWifiDepuis(analyser(await invoquerNatif<string>('etat_serveur_wifi')));
-  } catch {
-    /* taken as stopped */
-  }
-  modifierEtatEquipe({ wifi });
-  armerMinuterie();
-}
-
-// The tables the host holds from our last publication, or null when unknown (never
-// published, stopped, or a publication failed): the next publication then carries them all.
-// Publications go out one at a time, so that the host receives them in the order built.
-let tablesDeLHote: readonly string[] | null = null;
-let publicationEnCours: Promise<unknown> = Promise.resolve();
-
-/** Benchmarks: the next publication carries every table again, as first written. */
-export function oublierTablesDeLHote(): void {
-  tablesDeLHote = null;
-}
-
-/** Builds the snapshot and hands it to the host. Rejects on a failure. */
-export function publierSnapshotWifi(): Promise<void> {
-  const publication = publicationEnCours.then(async () => {
-    const lecture = suiviComptes.lectureAvantPublication();
-    const { texte, tables } = await construirePublicationWifi(tablesDeLHote);
-    tablesDeLHote = null;
-    await invoquerNatif('maj_snapshot_wifi', { snapshotJson: texte });
-    tablesDeLHote = tables;
-    suiviComptes.publie(lecture);
-  });
-  publicationEnCours = publication.catch(() => {});
-  return publication;
-}
-
-// What a pull handed over and a failed cycle could not apply yet. The host's queue is empty
-// once pulled, so dropping this would lose accepted changes; the next cycle applies it first.
-// An element that keeps failing is given up after MAX_ESSAIS cycles so it cannot stall the rest.
-const MAX_ESSAIS = 3;
-let enSuspens: {
-  mutations: unknown[];
-  essais: number;
-  comptes_maj: unknown[] | null;
-  invitations_maj: unknown[] | null;
-  /** The first element may already be in the store (resumed after the program was killed). */
-  peutEtreApplique: boolean;
-} = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null, peutEtreApplique: false };
-
-// The same, on disk. A pull also empties the host's state file, so a program killed while a
-// batch is being applied would lose the rest for good, although the devices were told it was
-// accepted. The batch is written to the store before its first element is applied, with the
-// position of the next element to apply kept beside it (a small write after each element),
-// and read back at the next start. At most the element in flight when the program died can
-// be met twice: an upsert carries its op_uuid, which the store already holds then, and a
-// delete of a record that is no longer there is skipped.
-const CLE_LOT = 'lot_wifi_en_cours';
-const CLE_POSITION = 'lot_wifi_position';
-let lotEcrit = false;
-let positionLot = 0;
-
-// The host keeps pulled changes until told they are stored here: the cursor of the last
-// pull stored is written with the batch, in one transaction, then confirmed to the host.
-// Killed anywhere between, the next pull hands the same changes again and those up to the
-// stored cursor are skipped, so nothing is lost and nothing applied twice.
-const CLE_CURSEUR = 'curseur_wifi';
-let curseurStocke: string | null | undefined;
-
-async function lireCurseur(): Promise<string | null> {
-  if (curseurStocke === undefined) {
-    const db = await ouvrirBase();
-    const v = ((await db.get('meta', CLE_CURSEUR)) as { valeur?: unknown } | undefined)?.valeur;
-    curseurStocke = typeof v === 'string' ? v : null;
-  }
-  return curseurStocke;
-}
-
 /** The changes of a pull not yet stored here: those after the stored cursor of the same host. */
 export function changementsNonStockes(
   mutations: unknown,
@@ -169,262 +43,287 @@ export function changementsNonStockes(
   });
 }
 
-async function ecrireLot(curseur: string | null = null): Promise<void> {
-  const { mutations, comptes_maj, invitations_maj } = enSuspens;
-  const db = await ouvrirBase();
-  const tx = db.transaction('meta', 'readwrite');
-  await Promise.all([
-    tx.store.put({ cle: CLE_LOT, valeur: { mutations, comptes_maj, invitations_maj } }),
-    tx.store.put({ cle: CLE_POSITION, valeur: 0 }),
-    ...(curseur ? [tx.store.put({ cle: CLE_CURSEUR, valeur: curseur })] : []),
-    tx.done,
-  ]);
-  if (curseur) curseurStocke = curseur;
-  lotEcrit = true;
-  positionLot = 0;
+export const MSG_ARRETE = 'Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.';
+
+export interface ResultatAction {
+  ok: boolean;
+  message: string;
 }
 
-async function avancerLot(): Promise<void> {
-  const db = await ouvrirBase();
-  await db.put('meta', { cle: CLE_POSITION, valeur: ++positionLot });
+/** What the coordinator reaches outside itself; each defaults to the platform layer's. */
+export interface EnvironnementWifi {
+  invoquer: <T>(nom: string, args?: Record<string, unknown>) => Promise<T>;
+  natifDisponible: () => boolean;
+  repeter: Repeter;
 }
 
-async function effacerLot(): Promise<void> {
-  if (!lotEcrit) return;
-  const db = await ouvrirBase();
-  const tx = db.transaction('meta', 'readwrite');
-  await Promise.all([tx.store.delete(CLE_LOT), tx.store.delete(CLE_POSITION), tx.done]);
-  lotEcrit = false;
-}
+// An element that keeps failing is given up after MAX_ESSAIS cycles so it cannot stall the rest.
+const MAX_ESSAIS = 3;
 
-/** At start: a batch left by a program that did not finish it is applied from where it stopped. */
-async function reprendreLot(): Promise<void> {
-  try {
-    const db = await ouvrirBase();
-    const lot = (await db.get('meta', CLE_LOT)) as { valeur?: Record<string, unknown> } | undefined;
-    if (!lot?.valeur) return;
-    const position = Number(((await db.get('meta', CLE_POSITION)) as { valeur?: unknown } | undefined)?.valeur ?? 0);
-    const mutations = Array.isArray(lot.valeur.mutations) ? lot.valeur.mutations : [];
-    const debut = Number.isInteger(position) && position > 0 ? position : 0;
-    enSuspens = {
-      mutations: mutations.slice(debut),
-      essais: 0,
-      comptes_maj: Array.isArray(lot.valeur.comptes_maj) ? lot.valeur.comptes_maj : null,
-      invitations_maj: Array.isArray(lot.valeur.invitations_maj) ? lot.valeur.invitations_maj : null,
-      peutEtreApplique: true,
-    };
-    lotEcrit = true;
-    positionLot = debut;
-  } catch {
-    return;
+export class CoordinateurWifi {
+  readonly suiviComptes = new SuiviComptes();
+  private readonly env: EnvironnementWifi;
+  private readonly ecouteursApplication = new Set<() => void>();
+  private occupe = false;
+  private arreterMinuterie: (() => void) | null = null;
+  // The tables the host holds from our last publication, or null when unknown (never
+  // published, stopped, or a publication failed): the next publication then carries them all.
+  // Publications go out one at a time, so that the host receives them in the order built.
+  private tablesDeLHote: readonly string[] | null = null;
+  private publicationEnCours: Promise<unknown> = Promise.resolve();
+  private readonly lot = new LotWifi();
+
+  constructor(env: Partial<EnvironnementWifi> = {}) {
+    this.env = { invoquer: invoquerNatif, natifDisponible: pontNatifDisponible, repeter, ...env };
   }
-  if (occupe) return;
-  occupe = true;
-  const compte = { appliques: 0 };
-  try {
-    await appliquerMutations([], compte);
-    if (!enSuspens.comptes_maj && !enSuspens.invitations_maj) await effacerLot();
-  } catch {
-    /* the next cycle goes on from where this stopped */
-  } finally {
-    occupe = false;
-    if (compte.appliques > 0) for (const f of [...ecouteursApplication]) f();
-  }
-}
 
-// A device's record may carry members this catalogue does not have (another version, a
-// hand-made request). Stored as they are, they would make every later backup refused by the
-// restore's whole-file check; only the table's fields with plain values are kept.
-const DRAPEAUX = new Set<string>(['est_exemple', 'est_formation']);
-
-/** The record reduced to its table's known fields and plain values. */
-export function ficheConnue(table: string, record: Record<string, unknown>): Fiche {
-  const module = definitionParTable(table);
-  const connus = new Set<string>([
-    ...CHAMPS_SYSTEME,
-    ...(module?.champs.map((c) => c.cle) ?? []),
-    ...(module?.champsCaches ?? []),
-  ]);
-  const fiche: Fiche = {};
-  for (const [cle, valeur] of Object.entries(record)) {
-    if (!connus.has(cle) || (valeur !== null && typeof valeur === 'object')) continue;
-    if (DRAPEAUX.has(cle) && typeof valeur !== 'boolean') continue;
-    fiche[cle] = valeur;
+  /** Called after each cycle that applied at least one pulled record change. */
+  surChangementsTires(f: () => void): () => void {
+    this.ecouteursApplication.add(f);
+    return () => this.ecouteursApplication.delete(f);
   }
-  return fiche;
-}
 
-/** Applies one pulled change; false when the element is skipped. */
-async function appliquerMutation(brut: unknown, dejaPeutEtre = false): Promise<boolean> {
-  if (typeof brut !== 'object' || brut === null) return false;
-  const m = brut as Record<string, unknown>;
-  const utilisateur = typeof m.utilisateur === 'string' && m.utilisateur ? m.utilisateur : 'collab_wifi';
-  const table = typeof m.table === 'string' ? m.table : '';
-  // The host queues any table name; one the store does not have would fail the whole batch.
-  if (!estTableFiches(table)) return false;
-  if (m.type === 'upsert' && typeof m.record === 'object' && m.record !== null) {
-    await enregistrerFiche(table, ficheConnue(table, m.record as Record<string, unknown>), utilisateur, false);
-    return true;
+  /** The periodic cycle runs exactly while the host runs and the native commands exist. */
+  private armerMinuterie(): void {
+    const doitTourner = lireEtatEquipe().wifi.actif && this.env.natifDisponible();
+    if (doitTourner && !this.arreterMinuterie)
+      this.arreterMinuterie = this.env.repeter(() => void this.cycleTirage(), PERIODE_TIRAGE_MS);
+    if (!doitTourner && this.arreterMinuterie) {
+      this.arreterMinuterie();
+      this.arreterMinuterie = null;
+    }
   }
-  if (m.type === 'delete' && (typeof m.id === 'string' || typeof m.id === 'number') && String(m.id)) {
-    if (dejaPeutEtre && !(await lireFiche(table, String(m.id)))) return false;
-    await supprimerFiches(table, [String(m.id)], utilisateur);
-    return true;
-  }
-  return false;
-}
 
-/** Applies the suspended changes then `nouvelles`, in order; on a failure keeps the rest. */
-async function appliquerMutations(
-  nouvelles: unknown,
-  compte: { appliques: number },
-  listes = false,
-  curseur: string | null = null,
-): Promise<void> {
-  const arrivees = Array.isArray(nouvelles) ? nouvelles : [];
-  enSuspens.mutations = [...enSuspens.mutations, ...arrivees];
-  if (arrivees.length > 0 || listes) await ecrireLot(arrivees.length > 0 ? curseur : null);
-  // Stored here: the host may let them go.
-  if (curseur) await invoquerNatif('confirmer_mutations_wifi', { curseur }).catch(() => undefined);
-  while (enSuspens.mutations.length > 0) {
+  /** Stops the periodic cycle for good (the page is leaving, or another coordinator takes over). */
+  arreter(): void {
+    this.arreterMinuterie?.();
+    this.arreterMinuterie = null;
+  }
+
+  /** Start-up of the principal: invitations from the store, then the host's state. */
+  async demarrer(): Promise<void> {
     try {
-      if (await appliquerMutation(enSuspens.mutations[0], enSuspens.peutEtreApplique)) compte.appliques++;
-    } catch (e) {
-      if (++enSuspens.essais < MAX_ESSAIS) throw e;
+      const stockees = await lireInvitationsStockees();
+      if (stockees) modifierEtatEquipe({ invitations: stockees });
+    } catch {
+      /* the list stays empty in memory; the store is read again at the next snapshot */
     }
-    enSuspens.mutations = enSuspens.mutations.slice(1);
-    enSuspens.essais = 0;
-    enSuspens.peutEtreApplique = false;
-    if (lotEcrit) await avancerLot();
+    await this.reprendreLot();
+    if (!this.env.natifDisponible()) return;
+    let wifi = { ...ETAT_WIFI_ARRETE, sessions: [] as SessionWifi[] };
+    try {
+      wifi = etatWifiDepuis(analyser(await this.env.invoquer<string>('etat_serveur_wifi')));
+    } catch {
+      /* taken as stopped */
+    }
+    modifierEtatEquipe({ wifi });
+    this.armerMinuterie();
   }
-}
 
-/**
- * One pull-and-apply cycle; does nothing while another runs. Resolves true when the cycle
- * ran to its end; a failure ends it silently (what was applied stays applied, what was not
- * is applied by the next cycle).
- */
-export async function cycleTirageWifi(): Promise<boolean> {
-  if (occupe) return false;
-  occupe = true;
-  const compte = { appliques: 0 };
-  try {
-    const debut = suiviComptes.debutTirage();
-    const resultat = analyser(await invoquerNatif<string>('tirer_mutations_wifi'));
-    // A newer copy of the host's lists replaces one a failed cycle left behind.
-    if (Array.isArray(resultat.comptes_maj)) enSuspens.comptes_maj = resultat.comptes_maj;
-    if (Array.isArray(resultat.invitations_maj)) enSuspens.invitations_maj = resultat.invitations_maj;
-    const listes = Array.isArray(resultat.comptes_maj) || Array.isArray(resultat.invitations_maj);
-    const curseur = typeof resultat.curseur === 'string' ? resultat.curseur : null;
-    const nouvelles = changementsNonStockes(resultat.mutations, curseur ? await lireCurseur() : null, curseur);
-    await appliquerMutations(nouvelles, compte, listes, curseur);
-
-    const comptesMaj = enSuspens.comptes_maj;
-    const aEcrire = suiviComptes.fusionner(debut, comptesMaj, await lireComptes());
-    for (const c of aEcrire) await ecrireCompte(c);
-    enSuspens.comptes_maj = null;
-    if (comptesMaj) modifierEtatEquipe({ versionComptes: lireEtatEquipe().versionComptes + 1 });
-
-    const invitationsMaj = enSuspens.invitations_maj;
-    if (invitationsMaj) {
-      // Merged against the list as it is now, then written from memory: an invitation added
-      // on the principal while this cycle awaits is neither dropped nor written over.
-      modifierEtatEquipe({ invitations: fusionnerInvitations(lireEtatEquipe().invitations, invitationsMaj) });
-      await persisterInvitations(() => lireEtatEquipe().invitations);
-      enSuspens.invitations_maj = null;
-    }
-    await effacerLot();
-
-    const { wifi } = lireEtatEquipe();
-    if (wifi.actif) {
-      // The pull also says whether the host can still write and who keeps failing to sign in.
-      const lu = etatWifiDepuis(resultat, wifi);
-      modifierEtatEquipe({
-        wifi: {
-          ...wifi,
-          sessions: lu.sessions,
-          revision: lu.revision,
-          ecriture_impossible: lu.ecriture_impossible,
-          tentatives: lu.tentatives,
-        },
-      });
-    }
-    await publierSnapshotWifi();
-    return true;
-  } catch {
-    return false;
-  } finally {
-    occupe = false;
-    if (compte.appliques > 0) for (const f of [...ecouteursApplication]) f();
+  /** Benchmarks: the next publication carries every table again, as first written. */
+  oublierTablesDeLHote(): void {
+    this.tablesDeLHote = null;
   }
-}
 
-/** On-demand cycle (settings saved, a record changed on the principal) while the host runs. */
-export function demanderCycleWifi(): void {
-  if (lireEtatEquipe().wifi.actif && pontNatifDisponible()) void cycleTirageWifi();
-}
-
-/** Starts the host when stopped, stops it when running. */
-export async function basculerServeurWifi(): Promise<ResultatAction> {
-  if (!pontNatifDisponible()) return { ok: false, message: MSG_SANS_NATIF };
-  const precedent = lireEtatEquipe().wifi;
-  try {
-    if (precedent.actif) {
-      await invoquerNatif('arreter_serveur_wifi');
-      tablesDeLHote = null;
-      modifierEtatEquipe({ wifi: { ...ETAT_WIFI_ARRETE, sessions: [] } });
-      armerMinuterie();
-      await ajouterJournal(utilisateurJournal(), 'ARRET_WIFI_LOCAL', 'serveur_lan', 'arrete');
-      return { ok: true, message: MSG_ARRETE };
-    }
-    const lecture = suiviComptes.lectureAvantPublication();
-    const { texte, tables } = await construirePublicationWifi(null);
-    tablesDeLHote = null;
-    const wifi = etatWifiDepuis(
-      analyser(await invoquerNatif<string>('demarrer_serveur_wifi', { port: PORT_WIFI_DEFAUT, snapshotJson: texte })),
-    );
-    tablesDeLHote = tables;
-    suiviComptes.publie(lecture);
-    const affichee = lireEtatEquipe().invitationAffichee;
-    modifierEtatEquipe({
-      wifi,
-      invitationAffichee:
-        affichee && wifi.url_base
-          ? { ...affichee, lien_local: lienInvitation(wifi.url_base, affichee.code) }
-          : affichee,
+  /** Builds the snapshot and hands it to the host. Rejects on a failure. */
+  publierSnapshot(): Promise<void> {
+    const publication = this.publicationEnCours.then(async () => {
+      const lecture = this.suiviComptes.lectureAvantPublication();
+      const { texte, tables } = await construirePublicationWifi(this.tablesDeLHote);
+      this.tablesDeLHote = null;
+      await this.env.invoquer('maj_snapshot_wifi', { snapshotJson: texte });
+      this.tablesDeLHote = tables;
+      this.suiviComptes.publie(lecture);
     });
-    armerMinuterie();
-    await ajouterJournal(utilisateurJournal(), 'DEMARRAGE_WIFI_LOCAL', wifi.url_base, 'actif');
-    return {
-      ok: true,
-      message: `Partage Wi-Fi local actif sur ${wifi.url_base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
-    };
-  } catch (e) {
-    return { ok: false, message: `Impossible de basculer le serveur Wi-Fi local : ${texteErreur(e)}` };
+    this.publicationEnCours = publication.catch(() => {});
+    return publication;
+  }
+
+  /** At start: a batch left by a program that did not finish it is applied from where it stopped. */
+  private async reprendreLot(): Promise<void> {
+    try {
+      if (!(await this.lot.reprendre())) return;
+    } catch {
+      return;
+    }
+    if (this.occupe) return;
+    this.occupe = true;
+    const compte = { appliques: 0 };
+    try {
+      await this.appliquerMutations([], compte);
+      if (!this.lot.enSuspens.comptes_maj && !this.lot.enSuspens.invitations_maj) await this.lot.effacer();
+    } catch {
+      /* the next cycle goes on from where this stopped */
+    } finally {
+      this.occupe = false;
+      this.signaler(compte.appliques);
+    }
+  }
+
+  private signaler(appliques: number): void {
+    if (appliques > 0) for (const f of [...this.ecouteursApplication]) f();
+  }
+
+  /** Applies the suspended changes then `nouvelles`, in order; on a failure keeps the rest. */
+  private async appliquerMutations(
+    nouvelles: unknown,
+    compte: { appliques: number },
+    listes = false,
+    curseur: string | null = null,
+  ): Promise<void> {
+    const enSuspens = this.lot.enSuspens;
+    const arrivees = Array.isArray(nouvelles) ? nouvelles : [];
+    enSuspens.mutations = [...enSuspens.mutations, ...arrivees];
+    if (arrivees.length > 0 || listes) await this.lot.ecrire(arrivees.length > 0 ? curseur : null);
+    // Stored here: the host may let them go.
+    if (curseur) await this.env.invoquer('confirmer_mutations_wifi', { curseur }).catch(() => undefined);
+    while (enSuspens.mutations.length > 0) {
+      try {
+        if (await appliquerMutation(enSuspens.mutations[0], enSuspens.peutEtreApplique)) compte.appliques++;
+      } catch (e) {
+        if (++enSuspens.essais < MAX_ESSAIS) throw e;
+      }
+      enSuspens.mutations = enSuspens.mutations.slice(1);
+      enSuspens.essais = 0;
+      enSuspens.peutEtreApplique = false;
+      if (this.lot.ecrit) await this.lot.avancer();
+    }
+  }
+
+  /**
+   * One pull-and-apply cycle; does nothing while another runs. Resolves true when the cycle
+   * ran to its end; a failure ends it silently (what was applied stays applied, what was not
+   * is applied by the next cycle).
+   */
+  async cycleTirage(): Promise<boolean> {
+    if (this.occupe) return false;
+    this.occupe = true;
+    const enSuspens = this.lot.enSuspens;
+    const compte = { appliques: 0 };
+    try {
+      const debut = this.suiviComptes.debutTirage();
+      const resultat = analyser(await this.env.invoquer<string>('tirer_mutations_wifi'));
+      // A newer copy of the host's lists replaces one a failed cycle left behind.
+      if (Array.isArray(resultat.comptes_maj)) enSuspens.comptes_maj = resultat.comptes_maj;
+      if (Array.isArray(resultat.invitations_maj)) enSuspens.invitations_maj = resultat.invitations_maj;
+      const listes = Array.isArray(resultat.comptes_maj) || Array.isArray(resultat.invitations_maj);
+      const curseur = typeof resultat.curseur === 'string' ? resultat.curseur : null;
+      const nouvelles = changementsNonStockes(resultat.mutations, curseur ? await this.lot.curseur() : null, curseur);
+      await this.appliquerMutations(nouvelles, compte, listes, curseur);
+
+      const comptesMaj = enSuspens.comptes_maj;
+      const aEcrire = this.suiviComptes.fusionner(debut, comptesMaj, await lireComptes());
+      for (const c of aEcrire) await ecrireCompte(c);
+      enSuspens.comptes_maj = null;
+      if (comptesMaj) modifierEtatEquipe({ versionComptes: lireEtatEquipe().versionComptes + 1 });
+
+      const invitationsMaj = enSuspens.invitations_maj;
+      if (invitationsMaj) {
+        // Merged against the list as it is now, then written from memory: an invitation added
+        // on the principal while this cycle awaits is neither dropped nor written over.
+        modifierEtatEquipe({ invitations: fusionnerInvitations(lireEtatEquipe().invitations, invitationsMaj) });
+        await persisterInvitations(() => lireEtatEquipe().invitations);
+        enSuspens.invitations_maj = null;
+      }
+      await this.lot.effacer();
+
+      const { wifi } = lireEtatEquipe();
+      if (wifi.actif) {
+        // The pull also says whether the host can still write and who keeps failing to sign in.
+        const lu = etatWifiDepuis(resultat, wifi);
+        modifierEtatEquipe({
+          wifi: {
+            ...wifi,
+            sessions: lu.sessions,
+            revision: lu.revision,
+            ecriture_impossible: lu.ecriture_impossible,
+            tentatives: lu.tentatives,
+          },
+        });
+      }
+      await this.publierSnapshot();
+      return true;
+    } catch {
+      return false;
+    } finally {
+      this.occupe = false;
+      this.signaler(compte.appliques);
+    }
+  }
+
+  /** On-demand cycle (settings saved, a record changed on the principal) while the host runs. */
+  demanderCycle(): void {
+    if (lireEtatEquipe().wifi.actif && this.env.natifDisponible()) void this.cycleTirage();
+  }
+
+  /** Starts the host when stopped, stops it when running. */
+  async basculer(): Promise<ResultatAction> {
+    if (!this.env.natifDisponible()) return { ok: false, message: MSG_SANS_NATIF };
+    const precedent = lireEtatEquipe().wifi;
+    try {
+      if (precedent.actif) {
+        await this.env.invoquer('arreter_serveur_wifi');
+        this.tablesDeLHote = null;
+        modifierEtatEquipe({ wifi: { ...ETAT_WIFI_ARRETE, sessions: [] } });
+        this.armerMinuterie();
+        await ajouterJournal(utilisateurJournal(), 'ARRET_WIFI_LOCAL', 'serveur_lan', 'arrete');
+        return { ok: true, message: MSG_ARRETE };
+      }
+      const lecture = this.suiviComptes.lectureAvantPublication();
+      const { texte, tables } = await construirePublicationWifi(null);
+      this.tablesDeLHote = null;
+      const wifi = etatWifiDepuis(
+        analyser(
+          await this.env.invoquer<string>('demarrer_serveur_wifi', { port: PORT_WIFI_DEFAUT, snapshotJson: texte }),
+        ),
+      );
+      this.tablesDeLHote = tables;
+      this.suiviComptes.publie(lecture);
+      const affichee = lireEtatEquipe().invitationAffichee;
+      modifierEtatEquipe({
+        wifi,
+        invitationAffichee:
+          affichee && wifi.url_base
+            ? { ...affichee, lien_local: lienInvitation(wifi.url_base, affichee.code) }
+            : affichee,
+      });
+      this.armerMinuterie();
+      await ajouterJournal(utilisateurJournal(), 'DEMARRAGE_WIFI_LOCAL', wifi.url_base, 'actif');
+      return {
+        ok: true,
+        message: `Partage Wi-Fi local actif sur ${wifi.url_base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
+      };
+    } catch (e) {
+      return { ok: false, message: `Impossible de basculer le serveur Wi-Fi local : ${texteErreur(e)}` };
+    }
+  }
+
+  /** Ends one device's session; a failure changes nothing and says nothing. */
+  async revoquerAppareil(token: string, label: string): Promise<ResultatAction | null> {
+    try {
+      await this.env.invoquer('revoquer_session_wifi', { token });
+      await ajouterJournal(utilisateurJournal(), 'REVOCATION_APPAREIL_WIFI', label, String(token).slice(0, 10));
+      const { wifi } = lireEtatEquipe();
+      modifierEtatEquipe({ wifi: { ...wifi, sessions: wifi.sessions.filter((s) => s.token !== token) } });
+      return { ok: true, message: `Appareil « ${label} » déconnecté et révoqué immédiatement.` };
+    } catch {
+      return null;
+    }
   }
 }
 
-/** Ends one device's session; a failure changes nothing and says nothing. */
-export async function revoquerAppareilWifi(token: string, label: string): Promise<ResultatAction | null> {
-  try {
-    await invoquerNatif('revoquer_session_wifi', { token });
-    await ajouterJournal(utilisateurJournal(), 'REVOCATION_APPAREIL_WIFI', label, String(token).slice(0, 10));
-    const { wifi } = lireEtatEquipe();
-    modifierEtatEquipe({ wifi: { ...wifi, sessions: wifi.sessions.filter((s) => s.token !== token) } });
-    return { ok: true, message: `Appareil « ${label} » déconnecté et révoqué immédiatement.` };
-  } catch {
-    return null;
-  }
+let courant: CoordinateurWifi | null = null;
+
+/** The page's coordinator, made at first use when the application did not make one. */
+export function coordinateurWifi(): CoordinateurWifi {
+  courant ??= new CoordinateurWifi();
+  return courant;
 }
 
-/** Tests only: stops the timer and forgets the busy flag. */
-export function arreterCoordinationWifi(): void {
-  if (minuterie) clearInterval(minuterie);
-  minuterie = null;
-  occupe = false;
-  tablesDeLHote = null;
-  enSuspens = { mutations: [], essais: 0, comptes_maj: null, invitations_maj: null, peutEtreApplique: false };
-  lotEcrit = false;
-  positionLot = 0;
-  curseurStocke = undefined;
+/** Makes the page's coordinator (the application at start, a test or a benchmark with its own
+ *  commands or timer); the one it replaces stops its timer. */
+export function creerCoordinateurWifi(env: Partial<EnvironnementWifi> = {}): CoordinateurWifi {
+  courant?.arreter();
+  courant = new CoordinateurWifi(env);
+  return courant;
 }

@@ -1,12 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { TABLES_FICHES } from '../model/catalogue';
-import { baseVierge } from '../store/baseDeTest';
+import { baseVierge, ecrireBrut } from '../store/baseDeTest';
 import {
   ecrireCompte,
   ecrireStructure,
   enregistrerFiche,
   oublierCopieTable,
-  ouvrirBase,
   STRUCTURE_DEFAUT,
   supprimerFiches,
   type Compte,
@@ -75,8 +74,7 @@ describe('construireSnapshotWifi', () => {
     expect(apres.tombstones).toMatchObject([{ table: TABLE, id: 'a' }]);
 
     // A write outside the store's operations, announced as the store asks.
-    const db = await ouvrirBase();
-    await db.put(TABLE, { id: 'direct', est_formation: false });
+    await ecrireBrut(TABLE, { id: 'direct', est_formation: false });
     oublierCopieTable(TABLE);
     expect(ids(await lire())).toEqual(['direct']);
 

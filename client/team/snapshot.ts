@@ -7,15 +7,7 @@
 // serialised every time. An unchanged snapshot is the very same string as the last one, and a
 // publication whose tables the host already holds leaves them out (construirePublicationWifi).
 import { DEFINITIONS_FICHES, IDENTITE } from '../model/catalogue';
-import {
-  CLE_STRUCTURE,
-  lireComptes,
-  lireVue,
-  lireTombstones,
-  ouvrirBase,
-  structureSurDefauts,
-  type Fiche,
-} from '../store';
+import { lireComptes, lireStructureStockee, lireVue, lireTombstones, type Fiche } from '../store';
 import { lireEtatEquipe } from './etatEquipe';
 import { lireInvitationsStockees, type Invitation } from './invitations';
 
@@ -44,9 +36,7 @@ async function texteDeTable(table: string): Promise<string> {
 }
 
 async function structurePubliee(): Promise<unknown> {
-  const db = await ouvrirBase();
-  const stocke = (await db.get('parametres', CLE_STRUCTURE)) as { valeur?: unknown } | undefined;
-  return stocke ? structureSurDefauts(stocke.valeur) : lireEtatEquipe().structure;
+  return (await lireStructureStockee()) ?? lireEtatEquipe().structure;
 }
 
 /** Each invitation with its expiry in milliseconds, computed from expire_le when missing. */

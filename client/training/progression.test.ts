@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { moduleParId } from '../model/catalogue';
-import { depotPrincipal, enregistrerFiche, fermerBase, lireFiches, ouvrirBase, NOM_BASE } from '../store';
+import { depotPrincipal, enregistrerFiche, fermerBase, lireFiches, NOM_BASE } from '../store';
+import { ecrireBrut, lireBrut } from '../store/baseDeTest';
 import { noterEvaluation, questionsEvaluation, type ResultatFormation } from './evaluation';
 import { compterFichesFormation, ecrireResultat, lireProgression, TABLE_FORMATION } from './progression';
 
@@ -31,16 +32,12 @@ describe('progression', () => {
     });
     await ecrireResultat(ligne('Awa Ngoma', 'module2', 8));
     await ecrireResultat(ligne('Paul Oba', 'module1', 20));
-    const db = await ouvrirBase();
     // Rows another version or a damaged copy could hold: no module id, wrong member types.
-    await db.put(TABLE_FORMATION, { id: 'Awa Ngoma::x', apprenant_id: 'Awa Ngoma', module_id: 3, note: 20 });
-    await db.put(TABLE_FORMATION, {
-      id: 'Awa Ngoma::module3',
-      apprenant_id: 'Awa Ngoma',
-      module_id: 'module3',
-      note: '20',
-      reference: 7,
-    });
+    await ecrireBrut(
+      TABLE_FORMATION,
+      { id: 'Awa Ngoma::x', apprenant_id: 'Awa Ngoma', module_id: 3, note: 20 },
+      { id: 'Awa Ngoma::module3', apprenant_id: 'Awa Ngoma', module_id: 'module3', note: '20', reference: 7 },
+    );
 
     const p = await lireProgression('Awa Ngoma');
     expect([...p.keys()].sort()).toEqual(['module1', 'module2', 'module3']);
@@ -71,8 +68,7 @@ describe('progression', () => {
     if (!second.ok) throw new Error(second.message);
     await ecrireResultat(second.ligne);
 
-    const db = await ouvrirBase();
-    const lignes = (await db.getAll(TABLE_FORMATION)) as ResultatFormation[];
+    const lignes = (await lireBrut(TABLE_FORMATION)) as ResultatFormation[];
     expect(lignes).toHaveLength(1);
     expect(lignes[0]).toMatchObject({
       id: 'Awa Ngoma::module1',

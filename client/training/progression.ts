@@ -2,18 +2,17 @@
 // and module), and the count of training records per module.
 // The learner is known by full name: two accounts with the same name share their rows.
 import { MODULES } from '../model/catalogue';
-import { lireVue, ouvrirBase } from '../store';
+import { ecrireResultatFormation, lireResultatsFormation, lireVue, TABLE_FORMATION } from '../store';
 import type { ResultatConnu, ResultatFormation } from './evaluation';
 
-export const TABLE_FORMATION = 'formation';
+export { TABLE_FORMATION };
 
 const texteOuRien = (v: unknown) => (typeof v === 'string' && v !== '' ? v : undefined);
 
 /** Every result of this learner, by module id. Rows of other learners, and rows without a
  *  textual module id, are left out; a member of the wrong type counts as missing. */
 export async function lireProgression(apprenant: string): Promise<Map<string, ResultatConnu>> {
-  const db = await ouvrirBase();
-  const lignes = (await db.getAll(TABLE_FORMATION)) as Record<string, unknown>[];
+  const lignes = await lireResultatsFormation();
   const resultats = new Map<string, ResultatConnu>();
   for (const ligne of lignes) {
     if (ligne?.apprenant_id !== apprenant || typeof ligne.module_id !== 'string') continue;
@@ -32,8 +31,7 @@ export async function lireProgression(apprenant: string): Promise<Map<string, Re
 
 /** Writes a result, replacing any row of the same id. */
 export async function ecrireResultat(ligne: ResultatFormation): Promise<void> {
-  const db = await ouvrirBase();
-  await db.put(TABLE_FORMATION, ligne);
+  await ecrireResultatFormation(ligne);
 }
 
 /** For each module id, the number of records of its table made in training mode. */

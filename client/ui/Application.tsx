@@ -31,7 +31,7 @@ import {
 } from './session/inactivite';
 import { indicesPage } from './session/modeAppareil';
 import { modifierEtatEquipe } from '../team/etatEquipe';
-import { demarrerCoordinationWifi } from '../team/serveurWifi';
+import { coordinateurWifi } from '../team/serveurWifi';
 import { demarrerSauvegardesAuto } from './sauvegardes/service';
 import {
   creerClientSecondaire,
@@ -42,6 +42,7 @@ import {
 } from '../team/secondaire';
 import { definirDepotSecondaire } from '../store';
 import { activerRetourNavigateur } from '../platform/historique';
+import { repeter } from '../platform/minuterie';
 
 type Phase =
   | { etat: 'chargement' }
@@ -99,7 +100,7 @@ export function Application() {
         // The LAN host may already run (the web view reloaded): its cycle resumes at once and
         // keeps running behind the lock screen.
         modifierEtatEquipe({ structure: structureLue });
-        void demarrerCoordinationWifi();
+        void coordinateurWifi().demarrer();
         demarrerSauvegardesAuto();
         if (situation.etat === 'installation') setPhase({ etat: 'initialisation' });
         else if (situation.etat === 'connecte') {
@@ -141,7 +142,7 @@ export function Application() {
     const activite = () => {
       derniereActivite.current = tempsMs();
     };
-    const minuterie = window.setInterval(() => {
+    const arreterControle = repeter(() => {
       if (inactiviteEcoulee(derniereActivite.current, tempsMs())) void verrouiller(RAISON_INACTIVITE);
     }, INTERVALLE_CONTROLE_MS);
     const visibilite = () => {
@@ -156,7 +157,7 @@ export function Application() {
     window.addEventListener('keydown', activite, true);
     document.addEventListener('visibilitychange', visibilite);
     return () => {
-      window.clearInterval(minuterie);
+      arreterControle();
       window.removeEventListener('pointerdown', activite, true);
       window.removeEventListener('keydown', activite, true);
       document.removeEventListener('visibilitychange', visibilite);

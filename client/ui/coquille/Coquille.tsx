@@ -3,7 +3,7 @@
 // state changes only through the pure transitions of navigation/navigation.ts.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { choisirDepot, droitsDuRole, type Compteurs } from '../../store';
-import { demanderCycleWifi, surChangementsTires } from '../../team/serveurWifi';
+import { coordinateurWifi } from '../../team/serveurWifi';
 import { EVENEMENT_STRUCTURE_ENREGISTREE } from '../parametres/structure';
 import type { Compte, Structure } from '../../store/types';
 import { ajusterTitre } from '../affichage/ajustementTitre';
@@ -42,8 +42,6 @@ interface Proprietes {
   affichage: Affichage;
   verrouiller: () => void;
 }
-
-export type { Compteurs };
 
 export function Coquille({ compte, structure, definirStructure, affichage, verrouiller, wifi }: Proprietes) {
   const droits = useMemo(() => droitsDuRole(compte.role), [compte.role]);
@@ -96,12 +94,12 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
 
   // Changes pulled from the LAN host change the dashboard's counts; on a secondary device,
   // every snapshot and queued change does.
-  useEffect(() => surChangementsTires(() => void recompter()), [recompter]);
+  useEffect(() => coordinateurWifi().surChangementsTires(() => void recompter()), [recompter]);
   useEffect(() => clientWifi?.depot.abonner?.(() => void recompter()), [clientWifi, recompter]);
 
   // Settings saved: the LAN host gets them at once through one cycle (which ends by publishing).
   useEffect(() => {
-    const surEnregistrement = () => demanderCycleWifi();
+    const surEnregistrement = () => coordinateurWifi().demanderCycle();
     window.addEventListener(EVENEMENT_STRUCTURE_ENREGISTREE, surEnregistrement);
     return () => window.removeEventListener(EVENEMENT_STRUCTURE_ENREGISTREE, surEnregistrement);
   }, []);
@@ -158,7 +156,7 @@ export function Coquille({ compte, structure, definirStructure, affichage, verro
       // A change on the principal's screens also reaches the LAN host at once when it runs.
       rafraichirCompteurs: () => {
         void recompter();
-        if (!secondaire) demanderCycleWifi();
+        if (!secondaire) coordinateurWifi().demanderCycle();
       },
     }),
     [

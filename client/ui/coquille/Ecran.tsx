@@ -11,7 +11,7 @@ import { EcranEquipe } from '../equipe/EcranEquipe';
 import { EcranParametres } from '../parametres/EcranParametres';
 import { EcranFormation } from '../formation/EcranFormation';
 import { EcranRapport } from '../rapport/EcranRapport';
-import type { Compteurs } from './Coquille';
+import type { Compteurs } from '../../store';
 
 export function Ecran({ nav, compteurs }: { nav: EtatNavigation; compteurs: Compteurs }) {
   const cle = `${nav.ecran}-${nav.visite}`;

@@ -40,6 +40,7 @@ import { partagerFicheWhatsApp } from '../../documents/partageWhatsApp';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { impressionParLaFenetre } from '../../platform/pontNatif';
 import { lireFiches, pendantOperation, type Structure } from '../../store';
+import { texteErreur } from '../../model/valeurs';
 
 /** A CSV file read and waiting for the user's go: nothing saved yet. */
 export interface ImportEnAttente {
@@ -65,8 +66,6 @@ export interface OptionsDocumentsModule {
   apresImport: () => Promise<void> | void;
   message: (texte: string) => void;
 }
-
-const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function useDocumentsModule(o: OptionsDocumentsModule) {
   const { module } = o;

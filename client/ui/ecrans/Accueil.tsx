@@ -6,7 +6,7 @@ import { paysParCode } from '../../model/pays';
 import { choisirDepot, libelleRole } from '../../store';
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
-import type { Compteurs } from '../coquille/Coquille';
+import type { Compteurs } from '../../store';
 import { CarteJournee } from '../journee/CarteJournee';
 import { LigneSauvegardeAccueil } from '../sauvegardes/BandeauSauvegarde';
 

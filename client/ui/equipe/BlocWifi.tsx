@@ -3,7 +3,7 @@
 import { useState } from 'preact/hooks';
 import { libelleRole } from '../../store';
 import type { SessionWifi } from '../../team/etatEquipe';
-import { basculerServeurWifi, revoquerAppareilWifi } from '../../team/serveurWifi';
+import { coordinateurWifi } from '../../team/serveurWifi';
 import { Icone } from '../composants/Icone';
 import { useEtatEquipe } from './useEquipe';
 
@@ -24,12 +24,12 @@ export function BlocWifi({ message, afficher }: { message: Message | null; affic
 
   const basculer = async () => {
     setEnCours(true);
-    const r = await basculerServeurWifi();
+    const r = await coordinateurWifi().basculer();
     setEnCours(false);
     afficher({ texte: r.message, erreur: !r.ok });
   };
   const revoquer = async (s: SessionWifi) => {
-    const r = await revoquerAppareilWifi(s.token, `${s.identifiant} (${s.device_label})`);
+    const r = await coordinateurWifi().revoquerAppareil(s.token, `${s.identifiant} (${s.device_label})`);
     if (r) afficher({ texte: r.message });
   };
 

@@ -1,11 +1,12 @@
 // "Créer un collaborateur & générer son invitation (15 min)". The form keeps its values on a
 // refusal; after a creation the name, identifier, password and PIN are emptied.
-import { useState } from 'preact/hooks';
+import { useReducer } from 'preact/hooks';
 import { paysParCode } from '../../model/pays';
-import { creerCollaborateur, filtrerPin } from '../../team/collaborateurs';
+import { creerCollaborateur, filtrerPin, type SaisieCollaborateur } from '../../team/collaborateurs';
 import { useContexteApplication } from '../contexte';
 import { Icone } from '../composants/Icone';
 import type { Message } from './BlocWifi';
+import { etatCollaborateurInitial, reduireCollaborateur } from './etatCollaborateur';
 
 export function FormulaireCollaborateur({
   afficher,
@@ -17,27 +18,21 @@ export function FormulaireCollaborateur({
   setNomWifi: (v: string) => void;
 }) {
   const { structure } = useContexteApplication();
-  const [nomComplet, setNomComplet] = useState('');
-  const [identifiant, setIdentifiant] = useState('');
-  const [motDePasse, setMotDePasse] = useState('');
-  const [pin, setPin] = useState('');
-  const [role, setRole] = useState('operateur');
-  const [telephone, setTelephone] = useState(() => `${paysParCode(structure.paysCode).indicatif} `);
-  const [etape, setEtape] = useState('');
+  const [{ saisie, etape }, envoi] = useReducer(
+    reduireCollaborateur,
+    paysParCode(structure.paysCode).indicatif,
+    etatCollaborateurInitial,
+  );
+  const { nomComplet, identifiant, motDePasse, pin, role, telephone } = saisie;
+  const changer = (champ: keyof SaisieCollaborateur) => (valeur: string) => envoi({ type: 'champ', champ, valeur });
 
   const envoyer = async (e: Event) => {
     e.preventDefault();
     if (etape) return;
-    setEtape('Vérification…');
-    const r = await creerCollaborateur({ nomComplet, identifiant, motDePasse, pin, role, telephone }, setEtape);
-    setEtape('');
+    envoi({ type: 'etape', texte: 'Vérification…' });
+    const r = await creerCollaborateur(saisie, (texte) => envoi({ type: 'etape', texte }));
+    envoi({ type: 'fin', ok: r.ok });
     afficher({ texte: r.message, erreur: !r.ok });
-    if (r.ok) {
-      setNomComplet('');
-      setIdentifiant('');
-      setMotDePasse('');
-      setPin('');
-    }
   };
 
   const champ = (id: string, libelle: string, enfant: preact.ComponentChildren) => (
@@ -58,7 +53,7 @@ export function FormulaireCollaborateur({
             id="collab-nom"
             value={nomComplet}
             autoComplete="off"
-            onInput={(e) => setNomComplet(e.currentTarget.value)}
+            onInput={(e) => changer('nomComplet')(e.currentTarget.value)}
           />,
         )}
         {champ(
@@ -70,7 +65,7 @@ export function FormulaireCollaborateur({
             autoComplete="off"
             autoCapitalize="none"
             spellcheck={false}
-            onInput={(e) => setIdentifiant(e.currentTarget.value)}
+            onInput={(e) => changer('identifiant')(e.currentTarget.value)}
           />,
         )}
         {champ(
@@ -82,7 +77,7 @@ export function FormulaireCollaborateur({
             placeholder="6 caractères min."
             autoComplete="new-password"
             value={motDePasse}
-            onInput={(e) => setMotDePasse(e.currentTarget.value)}
+            onInput={(e) => changer('motDePasse')(e.currentTarget.value)}
           />,
         )}
         {champ(
@@ -98,14 +93,14 @@ export function FormulaireCollaborateur({
             onInput={(e) => {
               const filtre = filtrerPin(e.currentTarget.value);
               e.currentTarget.value = filtre;
-              setPin(filtre);
+              changer('pin')(filtre);
             }}
           />,
         )}
         {champ(
           'collab-role',
           'Rôle',
-          <select id="collab-role" value={role} onChange={(e) => setRole(e.currentTarget.value)}>
+          <select id="collab-role" value={role} onChange={(e) => changer('role')(e.currentTarget.value)}>
             <option value="gestionnaire">Gestionnaire (écriture + suppression + audit)</option>
             <option value="operateur">Opérateur (saisie, sans suppression)</option>
             <option value="lecteur">Lecteur (consultation seule)</option>
@@ -118,7 +113,7 @@ export function FormulaireCollaborateur({
             id="collab-whatsapp"
             type="tel"
             value={telephone}
-            onInput={(e) => setTelephone(e.currentTarget.value)}
+            onInput={(e) => changer('telephone')(e.currentTarget.value)}
           />,
         )}
         {champ(

@@ -1,7 +1,7 @@
 // Training screen: the learner's progress per module (read on each arrival), training mode,
 // the five-question evaluation marked out of 20, and the certificate and diploma windows.
 // The learner is the signed-in account's full name.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useReducer, useRef } from 'preact/hooks';
 import type { TitreFormation } from '../../documents/certificat';
 import { IDENTITE, MODULES } from '../../model/catalogue';
 import type { DefinitionModule } from '../../model/types';
@@ -17,10 +17,10 @@ import {
   SEUIL_REUSSITE,
   titreCertificat,
   titreDiplome,
-  type ResultatConnu,
 } from '../../training';
 import { Icone } from '../composants/Icone';
 import { useContexteApplication } from '../contexte';
+import { ETAT_FORMATION_INITIAL, reduireFormation } from './etatFormation';
 import { FenetreTitre } from './FenetreTitre';
 import './formation.css';
 
@@ -93,13 +93,10 @@ function Evaluation({
 export function EcranFormation() {
   const ctx = useContexteApplication();
   const apprenant = ctx.compte.nom_complet;
-  const [resultats, setResultats] = useState<Map<string, ResultatConnu>>(new Map());
-  const [fichesFormation, setFichesFormation] = useState<Record<string, number>>({});
-  const [message, setMessage] = useState('');
-  const [evaluation, setEvaluation] = useState<string | null>(null);
-  const [reponses, setReponses] = useState<Record<string, number>>({});
-  const [enCours, setEnCours] = useState(false);
-  const [titre, setTitre] = useState<TitreFormation | null>(null);
+  const [etat, envoi] = useReducer(reduireFormation, ETAT_FORMATION_INITIAL);
+  const { resultats, fichesFormation, message, evaluation, reponses, enCours, titre } = etat;
+  const setMessage = (texte: string) => envoi({ type: 'message', texte });
+  const setTitre = (t: TitreFormation | null) => envoi({ type: 'titre', titre: t });
   const dernierDiplome = useRef<string | undefined>(undefined);
   const refMessage = useRef<HTMLDivElement>(null);
 
@@ -122,10 +119,10 @@ export function EcranFormation() {
   useEffect(() => {
     let actif = true;
     lireProgression(apprenant)
-      .then((r) => actif && setResultats(r))
-      .catch(() => actif && setMessage(MSG_LECTURE_IMPOSSIBLE));
+      .then((r) => actif && envoi({ type: 'lu', resultats: r }))
+      .catch(() => actif && envoi({ type: 'message', texte: MSG_LECTURE_IMPOSSIBLE }));
     compterFichesFormation()
-      .then((c) => actif && setFichesFormation(c))
+      .then((c) => actif && envoi({ type: 'comptes', fiches: c }))
       .catch(() => {
         /* the counts stay at 0 */
       });
@@ -137,56 +134,31 @@ export function EcranFormation() {
   const moduleEvalue = MODULES.find((m) => m.id === evaluation);
   const reussis = MODULES.filter((m) => estReussi(resultats.get(m.id))).length;
 
-  const fermerEvaluation = () => {
-    setEvaluation(null);
-    setReponses({});
-  };
-
   const valider = async (module: DefinitionModule) => {
-    setEnCours(true);
+    envoi({ type: 'correction' });
+    // The stored row is read again: another page may have written a better mark meanwhile.
+    let stocke = resultats.get(module.id);
     try {
-      // The stored row is read again: another page may have written a better mark meanwhile.
-      let stocke = resultats.get(module.id);
-      try {
-        stocke = (await lireProgression(apprenant)).get(module.id) ?? stocke;
-      } catch {
-        /* the row read on arrival serves */
-      }
-      const issue = noterEvaluation(module, reponses, apprenant, stocke, maintenant());
-      if (!issue.ok) {
-        setMessage(issue.message);
-        return;
-      }
-      try {
-        await ecrireResultat(issue.ligne);
-      } catch {
-        setMessage(MSG_ECRITURE_IMPOSSIBLE);
-        return;
-      }
-      const { ligne } = issue;
-      setResultats((r) =>
-        new Map(r).set(module.id, {
-          note: ligne.note,
-          date_reussite: ligne.date_reussite,
-          date_delivrance: ligne.date_delivrance,
-          reference: ligne.reference,
-        }),
-      );
-      setMessage(issue.message);
-      fermerEvaluation();
-    } finally {
-      setEnCours(false);
+      stocke = (await lireProgression(apprenant)).get(module.id) ?? stocke;
+    } catch {
+      /* the row read on arrival serves */
     }
+    const issue = noterEvaluation(module, reponses, apprenant, stocke, maintenant());
+    if (!issue.ok) return envoi({ type: 'refus', message: issue.message });
+    try {
+      await ecrireResultat(issue.ligne);
+    } catch {
+      return envoi({ type: 'refus', message: MSG_ECRITURE_IMPOSSIBLE });
+    }
+    envoi({ type: 'note', ligne: issue.ligne, message: issue.message });
   };
 
   const ouvrirCertificat = (module: DefinitionModule) => {
-    setMessage('');
     setTitre(titreCertificat(module, apprenant, resultats.get(module.id), maintenant()));
   };
   const ouvrirDiplome = () => {
     const diplome = titreDiplome(apprenant, maintenant(), dernierDiplome.current);
     dernierDiplome.current = diplome.reference;
-    setMessage('');
     setTitre(diplome);
   };
 
@@ -219,8 +191,8 @@ export function EcranFormation() {
           module={moduleEvalue}
           reponses={reponses}
           enCours={enCours}
-          onRepondre={(q, n) => setReponses((r) => ({ ...r, [q]: n }))}
-          onAnnuler={fermerEvaluation}
+          onRepondre={(q, n) => envoi({ type: 'repondre', question: q, reponse: n })}
+          onAnnuler={() => envoi({ type: 'fermer' })}
           onValider={() => void valider(moduleEvalue)}
         />
       )}
@@ -258,9 +230,7 @@ export function EcranFormation() {
                   type="button"
                   class="korval-bouton"
                   onClick={() => {
-                    setEvaluation(m.id);
-                    setReponses({});
-                    setMessage('');
+                    envoi({ type: 'evaluer', module: m.id });
                   }}
                 >
                   Passer l'évaluation (/20)

@@ -2,7 +2,8 @@
 // The module screen puts the document and sharing buttons after "Supprimer" and "Modifier".
 import type { ComponentChildren } from 'preact';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
-import { couleurStatut, texteCellule } from '../module/listeModule';
+import { texteCellule } from '../../model/colonnes';
+import { couleurStatut } from '../composants/couleurStatut';
 import { presentationChamp } from './agencement';
 
 export interface ProprietesFiche {

@@ -5,7 +5,7 @@ import { formaterMontant, formaterNombre } from '../../model/nombres';
 import type { DefinitionChamp, Fiche } from '../../model/types';
 import { ChampDate } from '../saisie/ChampDate';
 import { ChampNombre } from '../saisie/ChampNombre';
-import { estColonneMontant } from '../module/listeModule';
+import { estColonneMontant } from '../../model/colonnes';
 import { agencerLignes, colonnesMobiles, presentationChamp, type EntreeAgencement } from './agencement';
 import './formulaire.css';
 

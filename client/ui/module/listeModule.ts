@@ -1,17 +1,9 @@
 // The list of the module screen as plain data: status colours, compact phone columns,
 // indicators, header and cell texts. Search is in rechercheListe.ts, sorting in triListe.ts.
 import { champParCle } from '../../model/catalogue';
+import { estColonneMontant } from '../../model/colonnes';
 import { formaterMontant, formaterNombre } from '../../model/nombres';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
-
-const MOTS_MONTANT = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];
-
-/** Money field: `montant`, or a `calcule` whose key names an amount. */
-export function estColonneMontant(champ: DefinitionChamp | undefined): boolean {
-  if (!champ) return false;
-  if (champ.type === 'montant') return true;
-  return champ.type === 'calcule' && MOTS_MONTANT.some((m) => champ.cle.includes(m));
-}
 
 export function titreFiche(fiche: Fiche): string {
   for (const cle of ['nom_complet', 'designation', 'numero_dossier', 'code_produit', 'id']) {
@@ -21,17 +13,7 @@ export function titreFiche(fiche: Fiche): string {
   return '';
 }
 
-export type CouleurStatut = 'vert' | 'orange' | 'rouge' | 'gris' | 'bleu';
-
-export function couleurStatut(statut: unknown): CouleurStatut {
-  const t = String(statut ?? '').toLowerCase();
-  const contient = (mots: string[]) => mots.some((m) => t.includes(m));
-  if (contient(['pay', 'valid', 'term', 'actif', 'service', 'confirm'])) return 'vert';
-  if (contient(['attent', 'cours', 'bas', 'planif', 'garage', 'suivi'])) return 'orange';
-  if (contient(['annul', 'rejet', 'retard', 'suspend'])) return 'rouge';
-  if (contient(['archiv'])) return 'gris';
-  return 'bleu';
-}
+export { couleurStatut, type CouleurStatut } from '../composants/couleurStatut';
 
 export function champStatut(module: DefinitionModule): DefinitionChamp | undefined {
   return module.champs.find((c) => c.type === 'statut');
@@ -151,8 +133,4 @@ export function sommeColonne(fiches: readonly Fiche[], cle: string): number {
   return Math.round(total * 100) / 100;
 }
 
-/** A cell as text: money in money text, anything else as stored (empty when absent). */
-export function texteCellule(champ: DefinitionChamp | undefined, valeur: unknown, devise: string): string {
-  if (estColonneMontant(champ)) return formaterMontant(valeur, devise);
-  return valeur === undefined || valeur === null ? '' : String(valeur);
-}
+export { texteCellule } from '../../model/colonnes';

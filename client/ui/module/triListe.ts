@@ -6,7 +6,7 @@ import { champParCle } from '../../model/catalogue';
 import { dateVersIso } from '../../model/dates';
 import { versNombre } from '../../model/nombres';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
-import { estColonneMontant } from './listeModule';
+import { estColonneMontant } from '../../model/colonnes';
 
 export type SensTri = 'asc' | 'desc';
 export interface Tri {

@@ -1,19 +1,19 @@
 // Join and collaborator sign-in screen of a secondary device: the invitation code, or a direct
 // sign-in, and on the first access the replacement of the owner-given password and PIN. The
 // fields keep their values after any refusal; one request runs at a time.
-import { useState } from 'preact/hooks';
+import { useReducer } from 'preact/hooks';
 import { IDENTITE } from '../../model/catalogue';
+import { agentNavigateur } from '../../platform/page';
 import {
   connecter,
-  INCONNU,
   libelleAppareil,
   validerCode,
-  type CompteConnu,
   type ReponseConnexion,
   type SaisieConnexion,
 } from '../../team/secondaire';
 import { LOGO_APPLICATION } from '../configurationEditeur';
 import { ChampPin } from './ChampPin';
+import { codePropre, etatRejoindreInitial, reduireRejoindre } from './etatRejoindre';
 import './rejoindre.css';
 
 interface Proprietes {
@@ -26,68 +26,35 @@ interface Proprietes {
   onConnecte: (reponse: ReponseConnexion) => void;
 }
 
-const agent = () => (typeof navigator === 'undefined' ? '' : navigator.userAgent);
-
 export function EcranRejoindre({ appNom, structureNom, invite, message, onJeton, onConnecte }: Proprietes) {
-  const [onglet, setOnglet] = useState<'invitation' | 'connexion'>('invitation');
-  const [code, setCode] = useState(() => invite.replace(/\D/g, '').slice(0, 6));
-  const [saisie, setSaisie] = useState<SaisieConnexion>({
-    identifiant: '',
-    motDePasse: '',
-    pin: '',
-    nouveauMotDePasse: '',
-    confirmationMotDePasse: '',
-    nouveauPin: '',
-    confirmationPin: '',
-  });
-  const [connu, setConnu] = useState<CompteConnu>(INCONNU);
-  const [information, setInformation] = useState('');
-  const [erreur, setErreur] = useState(message);
-  const [occupe, setOccupe] = useState(false);
-  const [progression, setProgression] = useState('');
-
-  const changer = (cle: keyof SaisieConnexion, valeur: string) => setSaisie((s) => ({ ...s, [cle]: valeur }));
+  const [etat, envoi] = useReducer(reduireRejoindre, { invite, message }, etatRejoindreInitial);
+  const { onglet, code, saisie, connu, information, erreur, occupe, progression } = etat;
+  const changer = (cle: keyof SaisieConnexion, valeur: string) => envoi({ type: 'champ', cle, valeur });
 
   const soumettreCode = async (e: Event) => {
     e.preventDefault();
     if (occupe) return;
-    setErreur('');
-    setInformation('');
-    setOccupe(true);
-    const r = await validerCode(code, libelleAppareil(agent()));
-    setOccupe(false);
-    if (r.erreur !== undefined) return setErreur(r.erreur);
-    setConnu(r.connu);
-    setSaisie((s) => ({ ...s, identifiant: r.identifiant }));
-    setInformation(r.information);
-    setOnglet('connexion');
+    envoi({ type: 'envoi', requete: 'code' });
+    const r = await validerCode(code, libelleAppareil(agentNavigateur()));
+    if (r.erreur !== undefined) return envoi({ type: 'reponse', erreur: r.erreur });
+    envoi({ type: 'codeAccepte', connu: r.connu, identifiant: r.identifiant, information: r.information });
   };
 
   const soumettreConnexion = async (e: Event) => {
     e.preventDefault();
     if (occupe) return;
-    setErreur('');
-    setOccupe(true);
-    const r = await connecter(saisie, connu, libelleAppareil(agent()), {
-      hachage: (fait, total) => setProgression(`Calcul sécurisé des empreintes (${fait}/${total})…`),
+    envoi({ type: 'envoi', requete: 'connexion' });
+    const r = await connecter(saisie, connu, libelleAppareil(agentNavigateur()), {
+      hachage: (fait, total) =>
+        envoi({ type: 'progression', texte: `Calcul sécurisé des empreintes (${fait}/${total})…` }),
       jeton: onJeton,
     });
-    setProgression('');
-    setOccupe(false);
-    setConnu(r.connu);
-    if (r.erreur !== undefined) return setErreur(r.erreur);
-    onConnecte(r.reponse);
+    envoi({ type: 'reponse', erreur: r.erreur, connu: r.connu });
+    if (r.erreur === undefined) onConnecte(r.reponse);
   };
 
-  const ouvrirInvitation = () => {
-    setOnglet('invitation');
-    setErreur('');
-  };
-  const ouvrirConnexionDirecte = () => {
-    setOnglet('connexion');
-    setConnu(INCONNU);
-    setErreur('');
-  };
+  const ouvrirInvitation = () => envoi({ type: 'onglet', onglet: 'invitation' });
+  const ouvrirConnexionDirecte = () => envoi({ type: 'onglet', onglet: 'connexion' });
 
   const codeValide = connu.code !== '';
   const premier = connu.premierAcces;
@@ -153,9 +120,9 @@ export function EcranRejoindre({ appNom, structureNom, invite, message, onJeton,
                 placeholder="000000"
                 value={code}
                 onInput={(e) => {
-                  const propre = e.currentTarget.value.replace(/\D/g, '').slice(0, 6);
+                  const propre = codePropre(e.currentTarget.value);
                   if (e.currentTarget.value !== propre) e.currentTarget.value = propre;
-                  setCode(propre);
+                  envoi({ type: 'code', valeur: propre });
                 }}
               />
             </div>
@@ -178,8 +145,6 @@ export function EcranRejoindre({ appNom, structureNom, invite, message, onJeton,
                   value={saisie.identifiant}
                   onInput={(e) => {
                     changer('identifiant', e.currentTarget.value);
-                    // Another identifier: what was learnt of the previous one no longer holds.
-                    if (!codeValide) setConnu((c) => (c.sel ? { ...c, sel: null } : c));
                   }}
                 />
               </div>

@@ -8,7 +8,6 @@ export const INTERVALLE_CONTROLE_MS = 15_000;
 export const RAISON_INACTIVITE = "Verrouillage automatique après 15 minutes d'inactivité.";
 export const RAISON_ARRIERE_PLAN = 'Verrouillage automatique après 15 minutes en arrière-plan.';
 export const RAISON_MANUELLE = 'Session verrouillée manuellement.';
-export const RAISON_DEMARRAGE = 'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
 
 export function inactiviteEcoulee(derniereActiviteMs: number, maintenantMs: number): boolean {
   return maintenantMs - derniereActiviteMs >= DELAI_INACTIVITE_MS;

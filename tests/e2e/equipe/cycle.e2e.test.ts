@@ -17,12 +17,7 @@ import {
 import { basculerActifCollaborateur, inviterCollaborateur } from '../../../client/team/collaborateurs';
 import { lireEtatEquipe, modifierEtatEquipe, reinitialiserEtatEquipe } from '../../../client/team/etatEquipe';
 import { creerInvitation, lireInvitationsStockees, persisterInvitations } from '../../../client/team/invitations';
-import {
-  arreterCoordinationWifi,
-  basculerServeurWifi,
-  cycleTirageWifi,
-  surChangementsTires,
-} from '../../../client/team/serveurWifi';
+import { coordinateurWifi, creerCoordinateurWifi } from '../../../client/team/serveurWifi';
 import { oublierSnapshot } from '../../../client/team/snapshot';
 import { lancerHoteDev, type HoteDev } from './hoteDev';
 
@@ -70,21 +65,21 @@ beforeAll(async () => {
   hote.brancher();
 });
 afterAll(async () => {
-  arreterCoordinationWifi();
+  coordinateurWifi().arreter();
   await hote?.fermer();
 });
 
 beforeEach(async () => {
-  arreterCoordinationWifi();
-  if (lireEtatEquipe().wifi.actif) await basculerServeurWifi();
+  // Cycles run by hand below, not by a timer.
+  creerCoordinateurWifi({ repeter: () => () => {} });
+  if (lireEtatEquipe().wifi.actif) await coordinateurWifi().basculer();
   await baseVierge();
   reinitialiserEtatEquipe();
   oublierSnapshot();
   for (const c of [PROPRIETAIRE, GESTIONNAIRE, NOUVEAU, SECOND]) await ecrireCompte(c);
   modifierEtatEquipe({ compteConnecte: PROPRIETAIRE });
-  const r = await basculerServeurWifi();
+  const r = await coordinateurWifi().basculer();
   expect(r.ok).toBe(true);
-  arreterCoordinationWifi(); // cycles run by hand below, not by the timer
 });
 
 describe('modifications des appareils', () => {
@@ -92,7 +87,7 @@ describe('modifications des appareils', () => {
     await enregistrerFiche(TABLE, { id: 'formation-1', nom: 'Exercice' }, 'dr.awa', true);
     const jeton = await connecter(GESTIONNAIRE);
     let tires = 0;
-    surChangementsTires(() => tires++);
+    coordinateurWifi().surChangementsTires(() => tires++);
 
     const ajout = await hote.requete(
       '/api/wifi/mutate',
@@ -108,9 +103,9 @@ describe('modifications des appareils', () => {
     // The same pull result delivered twice: the change applies once.
     let dernierTirage: unknown;
     hote.surcharger('tirer_mutations_wifi', async (reel) => (dernierTirage = await reel()));
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     hote.surcharger('tirer_mutations_wifi', async () => dernierTirage);
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
 
     const fiche = await lireFiche(TABLE, 'p-1');
     expect(fiche).toMatchObject({
@@ -129,7 +124,7 @@ describe('modifications des appareils', () => {
       publie = JSON.parse(String(args.snapshotJson)) as Record<string, unknown>;
       return reel();
     });
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     expect(Object.keys(publie)).toEqual([
       'app_nom',
       'app_version',
@@ -149,7 +144,7 @@ describe('modifications des appareils', () => {
       (await hote.requete('/api/wifi/mutate', { type: 'delete', table: TABLE, op_uuid: 'op-2', id: 'p-1' }, jeton))
         .statut,
     ).toBe(200);
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
     expect(await lireFiche(TABLE, 'p-1')).toBeUndefined();
     expect(await lireTombstones()).toMatchObject([{ table: TABLE, id: 'p-1', deleted_by: 'gest' }]);
     expect((await lireJournal()).at(-1)).toMatchObject({
@@ -173,7 +168,7 @@ describe('modifications des appareils', () => {
       ];
       return JSON.stringify(vrai);
     });
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
     expect(await lireFiche(TABLE, 'p-9')).toMatchObject({ nom_complet: 'Ngoma' });
     expect(await lireFiche(TABLE, 'y')).toBeUndefined();
     const entrees = (await lireJournal()).filter((e) => e.action === 'CREATION' || e.action === 'SUPPRESSION_GROUPEE');
@@ -182,15 +177,15 @@ describe('modifications des appareils', () => {
 
   it('un tirage illisible termine le cycle sans message ; le suivant repart', async () => {
     hote.surcharger('tirer_mutations_wifi', async () => 'pas du JSON');
-    expect(await cycleTirageWifi()).toBe(false);
-    expect(await cycleTirageWifi()).toBe(true);
+    expect(await coordinateurWifi().cycleTirage()).toBe(false);
+    expect(await coordinateurWifi().cycleTirage()).toBe(true);
   });
 });
 
 describe('comptes et invitations qui reviennent de l’hôte', () => {
   it('premier accès personnalisé sur l’appareil : les nouveaux secrets arrivent et restent publiés', async () => {
     await connecter(NOUVEAU, PREMIER_ACCES);
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
     const ligne = (await lireComptes()).find((c) => c.id === NOUVEAU.id)!;
     expect(ligne).toMatchObject({
       sel_hex: 'b1',
@@ -198,7 +193,7 @@ describe('comptes et invitations qui reviennent de l’hôte', () => {
       mot_de_passe_hash_hex: 'mdp-perso',
       premier_acces: false,
     });
-    await cycleTirageWifi(); // published again: the host keeps the personal credentials
+    await coordinateurWifi().cycleTirage(); // published again: the host keeps the personal credentials
     await connecter({ ...NOUVEAU, pin_hash_hex: 'pin-perso', mot_de_passe_hash_hex: 'mdp-perso' });
   });
 
@@ -208,14 +203,14 @@ describe('comptes et invitations qui reviennent de l’hôte', () => {
     const b = creerInvitation(SECOND.id, 'second', 'SECOND', '', hote.url, maintenant, '100002');
     modifierEtatEquipe({ invitations: [b, a] });
     await persisterInvitations(() => lireEtatEquipe().invitations);
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
 
     expect((await hote.requete('/api/wifi/rejoindre', { code: ' 100001 ' })).statut).toBe(200);
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
     expect(lireEtatEquipe().invitations.map((i) => i.statut)).toEqual(['active', 'reservee']);
 
     await connecter(NOUVEAU, { ...PREMIER_ACCES, code_invite: '100001' });
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
     expect((await lireInvitationsStockees())!.map((i) => i.statut)).toEqual(['active', 'consommee']);
     expect((await hote.requete('/api/wifi/rejoindre', { code: '100001' })).corps.erreur).toBe(
       'Cette invitation a déjà été utilisée.',
@@ -227,7 +222,7 @@ describe('comptes et invitations qui reviennent de l’hôte', () => {
     } finally {
       await hote.invoquer('decaler_horloge', { ms: -16 * 60 * 1000 });
     }
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
     expect(lireEtatEquipe().invitations.map((i) => i.statut)).toEqual(['expiree', 'consommee']);
   });
 });
@@ -237,7 +232,7 @@ describe('écritures du principal pendant que l’hôte garde des changements no
     const a = creerInvitation(NOUVEAU.id, 'nouveau', 'NOUVEAU', '', hote.url, new Date(), '200001');
     modifierEtatEquipe({ invitations: [a] });
     await persisterInvitations(() => lireEtatEquipe().invitations);
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
     expect((await hote.requete('/api/wifi/rejoindre', { code: '200001' })).statut).toBe(200);
 
     // The host now holds an unpulled invitation change and ignores the next publication.
@@ -257,7 +252,7 @@ describe('écritures du principal pendant que l’hôte garde des changements no
     await connecter(NOUVEAU, PREMIER_ACCES); // host: unpulled account change
 
     expect((await basculerActifCollaborateur(SECOND.id))!.ok).toBe(true);
-    for (let i = 0; i < 2; i++) await cycleTirageWifi();
+    for (let i = 0; i < 2; i++) await coordinateurWifi().cycleTirage();
 
     const lignes = await lireComptes();
     expect(lignes.find((c) => c.id === SECOND.id)!.actif).toBe(false);
@@ -275,14 +270,14 @@ describe('écritures du principal pendant que l’hôte garde des changements no
 
     // And back: once reactivated the account may sign in again.
     expect((await basculerActifCollaborateur(SECOND.id))!.message).toBe('Compte second réactivé.');
-    await cycleTirageWifi();
+    await coordinateurWifi().cycleTirage();
     await connecter(SECOND);
   });
 });
 
 describe('démarrage et arrêt', () => {
   it('arrêter puis démarrer : état, journal, lien de l’invitation affichée', async () => {
-    const arret = await basculerServeurWifi();
+    const arret = await coordinateurWifi().basculer();
     expect(arret.message).toBe('Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.');
     expect(lireEtatEquipe().wifi).toMatchObject({ actif: false, url_base: '', sessions: [] });
     const affichee = creerInvitation(SECOND.id, 'second', 'SECOND', '', 'http://localhost:5173/', new Date(), '300003');
@@ -294,7 +289,7 @@ describe('démarrage et arrêt', () => {
       port = JSON.parse(String(r)).port;
       return r;
     });
-    const demarrage = await basculerServeurWifi();
+    const demarrage = await coordinateurWifi().basculer();
     const { url_base } = lireEtatEquipe().wifi;
     expect(demarrage.message).toBe(
       `Partage Wi-Fi local actif sur ${url_base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
@@ -309,12 +304,12 @@ describe('démarrage et arrêt', () => {
   });
 
   it('un démarrage refusé par l’hôte donne son message et ne change pas l’état', async () => {
-    await basculerServeurWifi();
+    await coordinateurWifi().basculer();
     const avant = lireEtatEquipe().wifi;
     hote.surcharger('demarrer_serveur_wifi', async () => {
       throw new Error('Aucun port libre entre 47820 et 47829.');
     });
-    expect(await basculerServeurWifi()).toEqual({
+    expect(await coordinateurWifi().basculer()).toEqual({
       ok: false,
       message: 'Impossible de basculer le serveur Wi-Fi local : Aucun port libre entre 47820 et 47829.',
     });
