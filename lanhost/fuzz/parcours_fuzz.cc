@@ -266,8 +266,7 @@ struct Parcours {
       std::string curseur = tirage.value("curseur", std::string());
       if (f.ConsumeBool() && !curseur.empty())
         curseur[f.ConsumeIntegralInRange<std::size_t>(0, curseur.size() - 1)] = f.ConsumeIntegral<char>();
-      if (!confirmer_mutations_wifi(*rt, curseur).ok && curseur == tirage.value("curseur", std::string()))
-        std::abort();
+      if (!confirmer_mutations_wifi(*rt, curseur).ok && curseur == tirage.value("curseur", std::string())) std::abort();
     }
     std::map<std::string, int> restants;
     for (const auto &op : enAttente()) ++restants[op];
