@@ -50,7 +50,7 @@ TEST_F(CommandesSauvegardes, EcritRelitListeEtSupprimeDansLesDeuxLieux) {
 
 TEST_F(CommandesSauvegardes, ListeLesSupportsEtRefuseUnLieuQuiNEnEstPasUn) {
   EXPECT_EQ(json::parse(*appel("lister_supports_amovibles", json::object()).valeur),
-            json::parse(R"([{"chemin":")" + cle() + R"(","nom":"CLE_USB"}])"));
+            json::array({{{"chemin", cle()}, {"nom", "CLE_USB"}}}));
   for (const std::string &lieu : {(racine / "docs").string(), std::string("/tmp"), cle() + "/..", cle() + "/x"}) {
     auto r = appel("ecrire_sauvegarde_auto", {{"lieu", lieu}, {"nomFichier", NOM}, {"contenuBase64", "QUJD"}});
     EXPECT_FALSE(r.ok);
@@ -105,6 +105,9 @@ TEST_F(CommandesSauvegardes, RefuseUnContenuQuiNEstPasDuBase64) {
 }
 
 TEST(SupportsDuSysteme, LitLesRacinesDeLaVariable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows lists its removable drive letters; the roots variable is the POSIX lister's.";
+#endif
   const fs::path r = fs::temp_directory_path() / "korval-racines-test";
   fs::create_directories(r / "a" / "USB1");
   fs::create_directories(r / "b" / "USB2");

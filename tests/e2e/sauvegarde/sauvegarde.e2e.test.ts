@@ -155,18 +155,13 @@ describe('sauvegarde chiffrée par l’écran Paramètres', () => {
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await dialogue(page).waitFor({ state: 'detached' });
     await page.getByRole('navigation', { name: 'Sections des paramètres' }).waitFor();
-    // The jump scrolls smoothly: the capture waits for the scroll's end, with the section in view.
-    await page.evaluate(() =>
-      document.addEventListener('scrollend', () => (document.body.dataset.defilement = 'fini'), {
-        once: true,
-        capture: true,
-      }),
-    );
+    // The jump scrolls smoothly: the capture waits until the section has come into the top half
+    // (another scroll, such as the one the closed window leaves, may end first).
     await page.getByRole('link', { name: 'Affichage' }).click();
-    await page.locator('body[data-defilement="fini"]').waitFor({ state: 'attached' });
-    const haut = await page.locator('#param-affichage').evaluate((e) => e.getBoundingClientRect().top);
-    expect(haut).toBeGreaterThanOrEqual(0);
-    expect(haut).toBeLessThan(812 / 2);
+    await page.waitForFunction(() => {
+      const haut = document.querySelector('#param-affichage')?.getBoundingClientRect().top;
+      return haut !== undefined && haut >= 0 && haut < 812 / 2;
+    });
     await capturer(page, 'parametres-telephone-affichage');
     await page.context().close();
   });
