@@ -2,12 +2,13 @@
 // built from the catalogue. The connection is opened once per page and shared. Version 2 adds
 // the payments and cash closes; opening a version-1 database keeps every record and gives each
 // invoice that received money its one payment, on its date, for its amount received.
-import { openDB, type IDBPDatabase, type IDBPTransaction } from 'idb';
+import type { IDBPDatabase, IDBPTransaction } from 'idb';
 import { ANNEXES, TABLE_PAIEMENTS } from '../model/annexes';
 import { IDENTITE, MODULES } from '../model/catalogue';
 import { instantIso } from '../model/dates';
 import { paiementImplicite } from '../model/paiements';
 import type { DefinitionModule, Fiche } from '../model/types';
+import { connexionPartagee } from './connexion';
 
 export const NOM_BASE = `korval_${IDENTITE.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
 export const VERSION_BASE = 2;
@@ -76,50 +77,24 @@ async function reprendreFactures(tx: IDBPTransaction<unknown, string[], 'version
   await Promise.all(paiementsDeReprise(factures, new Date()).map((p) => paiements.put(p)));
 }
 
-let ouverture: Promise<IDBPDatabase> | null = null;
+const connexion = connexionPartagee(NOM_BASE, VERSION_BASE, (db, ancienneVersion, _nouvelle, tx) => {
+  if (ancienneVersion < 1) creerTables(db);
+  if (ancienneVersion < 2) {
+    creerTablesFiches(db, ANNEXES);
+    // Requests of the upgrade transaction: the database opens once they are written.
+    if (ancienneVersion >= 1)
+      reprendreFactures(tx as unknown as IDBPTransaction<unknown, string[], 'versionchange'>).catch(() => {
+        /* a failed write aborts the upgrade: the database stays as it was */
+      });
+  }
+});
 
 /** The shared connection; the first call creates the tables on a new device. */
 export function ouvrirBase(): Promise<IDBPDatabase> {
-  if (!ouverture) {
-    const promesse = openDB(NOM_BASE, VERSION_BASE, {
-      upgrade(db, ancienneVersion, _nouvelle, tx) {
-        if (ancienneVersion < 1) creerTables(db);
-        if (ancienneVersion < 2) {
-          creerTablesFiches(db, ANNEXES);
-          // Requests of the upgrade transaction: the database opens once they are written.
-          if (ancienneVersion >= 1)
-            reprendreFactures(tx as unknown as IDBPTransaction<unknown, string[], 'versionchange'>).catch(() => {
-              /* a failed write aborts the upgrade: the database stays as it was */
-            });
-        }
-      },
-      terminated() {
-        if (ouverture === promesse) ouverture = null;
-      },
-    }).then((db) => {
-      // Another tab upgrading the schema: let it proceed, reopen on next use.
-      db.addEventListener('versionchange', () => {
-        db.close();
-        if (ouverture === promesse) ouverture = null;
-      });
-      return db;
-    });
-    ouverture = promesse;
-    promesse.catch(() => {
-      if (ouverture === promesse) ouverture = null;
-    });
-  }
-  return ouverture;
+  return connexion.ouvrir();
 }
 
 /** Closes the shared connection (tests, before deleting the database). */
-export async function fermerBase(): Promise<void> {
-  const courante = ouverture;
-  ouverture = null;
-  if (!courante) return;
-  try {
-    (await courante).close();
-  } catch {
-    /* an open that failed has nothing to close */
-  }
+export function fermerBase(): Promise<void> {
+  return connexion.fermer();
 }

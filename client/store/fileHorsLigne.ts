@@ -4,7 +4,8 @@
 // reach the host). Entries keep their order of arrival (`rang`, given by the database) and
 // carry one change each; the store does not read the change, the team layer does.
 // Every operation throws when the browser refuses it: the caller says so to the user.
-import { openDB, type IDBPDatabase, type IDBPTransaction } from 'idb';
+import type { IDBPTransaction } from 'idb';
+import { connexionPartagee } from './connexion';
 
 export const NOM_BASE_FILE = 'korval_file_hors_ligne';
 const VERSION_BASE_FILE = 1;
@@ -19,8 +20,6 @@ export interface EntreeFile {
   /** The host's message when it refused the change: kept aside until the user decides. */
   refus?: string;
 }
-
-let ouverture: Promise<IDBPDatabase> | null = null;
 
 type Ecriture = IDBPTransaction<unknown, [typeof MAGASIN], 'readwrite'>;
 
@@ -42,30 +41,11 @@ async function enEcriture(travail: (tx: Ecriture) => Promise<void>): Promise<voi
   await tx.done;
 }
 
-function ouvrir(): Promise<IDBPDatabase> {
-  if (!ouverture) {
-    const promesse = openDB(NOM_BASE_FILE, VERSION_BASE_FILE, {
-      upgrade(db) {
-        const file = db.createObjectStore(MAGASIN, { keyPath: 'rang', autoIncrement: true });
-        file.createIndex(INDEX_OPERATION, INDEX_OPERATION);
-      },
-      terminated() {
-        if (ouverture === promesse) ouverture = null;
-      },
-    }).then((db) => {
-      db.addEventListener('versionchange', () => {
-        db.close();
-        if (ouverture === promesse) ouverture = null;
-      });
-      return db;
-    });
-    ouverture = promesse;
-    promesse.catch(() => {
-      if (ouverture === promesse) ouverture = null;
-    });
-  }
-  return ouverture;
-}
+const connexion = connexionPartagee(NOM_BASE_FILE, VERSION_BASE_FILE, (db) => {
+  const file = db.createObjectStore(MAGASIN, { keyPath: 'rang', autoIncrement: true });
+  file.createIndex(INDEX_OPERATION, INDEX_OPERATION);
+});
+const ouvrir = () => connexion.ouvrir();
 
 /** The whole queue, oldest first. */
 export async function lireFileHorsLigne(): Promise<EntreeFile[]> {
@@ -120,13 +100,6 @@ export async function reprendreEnFile(entrees: readonly { op_uuid: string; chang
 }
 
 /** Closes the connection (tests, before deleting the database). */
-export async function fermerFileHorsLigne(): Promise<void> {
-  const courante = ouverture;
-  ouverture = null;
-  if (!courante) return;
-  try {
-    (await courante).close();
-  } catch {
-    /* an open that failed has nothing to close */
-  }
+export function fermerFileHorsLigne(): Promise<void> {
+  return connexion.fermer();
 }
