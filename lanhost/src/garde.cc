@@ -59,29 +59,6 @@ bool estHex(const std::string &s, std::size_t n) {
          std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::int64_t resteBloque(const std::map<std::string, EchecsConnexion> &table, const std::string &cle,
-                         std::int64_t maintenant) {
-  const auto it = table.find(cle);
-  return it == table.end() ? 0 : std::max<std::int64_t>(0, it->second.bloque_jusqua - maintenant);
-}
-
-// 5 failures, then 30 s doubling up to 15 min, as the address counters.
-void noterDoublement(std::map<std::string, EchecsConnexion> &table, const std::string &cle, std::int64_t maintenant) {
-  if (table.size() >= MAX_ENTREES_LIMITEUR && !table.count(cle)) {
-    std::erase_if(table, [&](const auto &e) {
-      return e.second.bloque_jusqua <= maintenant && maintenant - e.second.dernier > PREMIER_BLOCAGE_MS;
-    });
-    if (table.size() >= MAX_ENTREES_LIMITEUR) return;
-  }
-  EchecsConnexion &e = table[cle];
-  if (e.bloque_jusqua <= maintenant && maintenant - e.dernier > OUBLI_ECHECS_MS) e = EchecsConnexion{};
-  e.dernier = maintenant;
-  if (++e.echecs < ECHECS_AVANT_BLOCAGE) return;
-  e.bloque_jusqua =
-      maintenant + std::min(BLOCAGE_MAX_MS, PREMIER_BLOCAGE_MS << std::min<std::uint32_t>(e.blocages, 10));
-  ++e.blocages;
-}
-
 // A slow allowance, brought up to date at each look.
 QuotaCompte &quota(std::map<std::string, QuotaCompte> &table, const std::string &cle, double max, std::int64_t recharge,
                    std::int64_t maintenant) {
@@ -178,10 +155,10 @@ std::optional<Reponse> refusConnexion(EtatHoteWifi &etat, const Tentative &t, st
 void noterEchec(EtatHoteWifi &etat, const Tentative &t, std::int64_t maintenant) {
   GardeConnexion &g = etat.garde;
   if (!t.appareil.empty()) {
-    noterDoublement(g.par_appareil, t.appareil, maintenant);
+    compterEchec(g.par_appareil, t.appareil, maintenant);
   } else {
-    noterDoublement(etat.echecs_par_adresse, t.adresse, maintenant);
-    noterDoublement(g.par_compte_adresse, cleCompteAdresse(t), maintenant);
+    compterEchec(etat.echecs_par_adresse, t.adresse, maintenant);
+    compterEchec(g.par_compte_adresse, cleCompteAdresse(t), maintenant);
   }
   if (t.appareil.empty() && !t.invitation) {
     QuotaCompte &q = quota(g.quotas, t.identifiant, QUOTA_COMPTE_MAX, QUOTA_RECHARGE_MS, maintenant);

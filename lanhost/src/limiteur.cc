@@ -5,8 +5,6 @@
 
 namespace korval::lanhost {
 
-namespace {
-
 std::int64_t resteBloque(const std::map<std::string, EchecsConnexion> &table, const std::string &cle,
                          std::int64_t maintenant) {
   if (cle.empty()) return 0;
@@ -14,7 +12,7 @@ std::int64_t resteBloque(const std::map<std::string, EchecsConnexion> &table, co
   return it == table.end() ? 0 : std::max<std::int64_t>(0, it->second.bloque_jusqua - maintenant);
 }
 
-void noter(std::map<std::string, EchecsConnexion> &table, const std::string &cle, std::int64_t maintenant) {
+void compterEchec(std::map<std::string, EchecsConnexion> &table, const std::string &cle, std::int64_t maintenant) {
   if (cle.empty()) return;
   if (table.size() >= MAX_ENTREES_LIMITEUR && !table.count(cle)) {
     // Guesses spread over many names must not grow the table without end: drop the quiet ones.
@@ -31,8 +29,6 @@ void noter(std::map<std::string, EchecsConnexion> &table, const std::string &cle
   e.bloque_jusqua = maintenant + delai;
   ++e.blocages;
 }
-
-} // namespace
 
 std::string texteAttente(std::int64_t ms) {
   const std::int64_t secondes = std::max<std::int64_t>(1, (ms + 999) / 1000);
@@ -53,8 +49,8 @@ std::optional<Reponse> refusLimiteur(const EtatHoteWifi &etat, const std::string
 
 void noterEchecConnexion(EtatHoteWifi &etat, const std::string &identifiant, const std::string &adresse,
                          std::int64_t maintenant) {
-  noter(etat.echecs_par_compte, identifiant, maintenant);
-  noter(etat.echecs_par_adresse, adresse, maintenant);
+  compterEchec(etat.echecs_par_compte, identifiant, maintenant);
+  compterEchec(etat.echecs_par_adresse, adresse, maintenant);
 }
 
 void noterSuccesConnexion(EtatHoteWifi &etat, const std::string &identifiant, const std::string &adresse) {

@@ -20,6 +20,12 @@ constexpr std::int64_t BLOCAGE_MAX_MS = 900'000;
 constexpr std::int64_t OUBLI_ECHECS_MS = 3'600'000;
 constexpr std::size_t MAX_ENTREES_LIMITEUR = 10'000;
 
+// One table of failure counters (by account, address, device…): what is left of its block, and
+// one more failure (5 failures, then 30 s doubling up to 15 min). An empty key counts nothing.
+std::int64_t resteBloque(const std::map<std::string, EchecsConnexion> &table, const std::string &cle,
+                         std::int64_t maintenant);
+void compterEchec(std::map<std::string, EchecsConnexion> &table, const std::string &cle, std::int64_t maintenant);
+
 // The refusal (429) while the account or the address is blocked.
 std::optional<Reponse> refusLimiteur(const EtatHoteWifi &etat, const std::string &identifiant,
                                      const std::string &adresse, std::int64_t maintenant);
