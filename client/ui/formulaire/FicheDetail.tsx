@@ -4,7 +4,7 @@ import type { ComponentChildren } from 'preact';
 import type { DefinitionChamp, DefinitionModule, Fiche } from '../../model/types';
 import { texteCellule } from '../../model/colonnes';
 import { couleurStatut } from '../composants/couleurStatut';
-import { presentationChamp } from './agencement';
+import { presentationChamp } from './presentationChamp';
 
 export interface ProprietesFiche {
   module: DefinitionModule;

@@ -6,7 +6,8 @@ import type { DefinitionChamp, Fiche } from '../../model/types';
 import { ChampDate } from '../saisie/ChampDate';
 import { ChampNombre } from '../saisie/ChampNombre';
 import { estColonneMontant } from '../../model/colonnes';
-import { agencerLignes, colonnesMobiles, presentationChamp, type EntreeAgencement } from './agencement';
+import { agencerLignes, type EntreeAgencement } from './agencement';
+import { colonnesMobiles, presentationChamp } from './presentationChamp';
 import './formulaire.css';
 
 export interface ProprietesGrille {

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { moduleParId } from '../../model/catalogue';
 import type { DefinitionChamp } from '../../model/types';
-import { agencerLignes, colonnesMobiles, presentationChamp, profilLargeur, repartirPourcentages } from './agencement';
+import { agencerLignes, repartirPourcentages } from './agencement';
+import { colonnesMobiles, presentationChamp } from './presentationChamp';
+import { profilLargeur } from './profilLargeur';
 
 const champ = (
   cle: string,

@@ -5,7 +5,7 @@
 // text stays in the cell's tooltip). Below the floors the table scrolls sideways.
 import { champParCle } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import { largeurTexteEm } from '../formulaire/agencement';
+import { largeurTexteEm } from '../formulaire/presentationChamp';
 import { alignementColonne, texteCellule } from './listeModule';
 
 export const LARGEUR_SELECTION = 40;
