@@ -1,9 +1,9 @@
-// Settings screen: organisation identity and document images, default document orientations,
-// form display, encrypted backups and example records. Field edits change the settings in
-// memory at once; the identity is stored by its button, images and switches store at once.
+// Settings screen: organisation identity and document images (each its own card), default
+// document orientations, form display, encrypted backups and example records. Field edits
+// change the settings in memory at once; the identity is stored by its button, images and
+// switches store at once.
 import { useRef, useState } from 'preact/hooks';
-import { libellePays, PAYS, paysParCode } from '../../model/pays';
-import { depotPrincipal, effacerExemples, structurePourPays } from '../../store';
+import { depotPrincipal, effacerExemples } from '../../store';
 import type { Structure } from '../../store/types';
 import { enMegaOctets, lireFichierTexte, TAILLE_MAX_FICHIER } from '../../sync';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire, preferencesParDefaut } from '../affichage/preferences';
@@ -15,16 +15,9 @@ import { CarteRappels } from './CarteRappels';
 import { EtatStockage } from './EtatStockage';
 import { CarteOrientation } from '../documents/CarteOrientation';
 import { CarteDhis2 } from './CarteDhis2';
-import {
-  enregistrerStructure,
-  lireImage,
-  MSG_RETOUR_MANUSCRIT,
-  MSG_STRUCTURE_ENREGISTREE,
-  MSG_VISUEL_ILLISIBLE,
-  MSG_VISUEL_IMPORTE,
-  type ChampVisuel,
-  type DrapeauVisuel,
-} from './structure';
+import { CarteIdentite } from './CarteIdentite';
+import { CarteVisuels } from './CarteVisuels';
+import { enregistrerStructure, MSG_STRUCTURE_ENREGISTREE } from './structure';
 import './parametres.css';
 
 const SECTIONS = [
@@ -33,30 +26,6 @@ const SECTIONS = [
   ['Orientation', 'param-orientation'],
   ['Affichage', 'param-affichage'],
 ] as const;
-
-const VISUELS: { champ: ChampVisuel; drapeau: DrapeauVisuel; bouton: string; case: string; largeur: number }[] = [
-  {
-    champ: 'logoDataUrl',
-    drapeau: 'afficherLogo',
-    bouton: 'Importer mon logo',
-    case: 'Afficher mon logo sur les PDF',
-    largeur: 80,
-  },
-  {
-    champ: 'signatureDataUrl',
-    drapeau: 'apposerSignature',
-    bouton: 'Importer ma signature',
-    case: 'Apposer ma signature',
-    largeur: 80,
-  },
-  {
-    champ: 'cachetDataUrl',
-    drapeau: 'apposerCachet',
-    bouton: 'Importer mon cachet',
-    case: 'Apposer mon cachet',
-    largeur: 44,
-  },
-];
 
 export function EcranParametres() {
   const ctx = useContexteApplication();
@@ -81,15 +50,6 @@ export function EcranParametres() {
     } catch {
       informer("Les paramètres n'ont pas pu être enregistrés sur cet appareil.", true);
     }
-  };
-
-  const importerVisuel = async (champ: ChampVisuel, drapeau: DrapeauVisuel, input: HTMLInputElement) => {
-    const fichier = input.files?.[0];
-    input.value = '';
-    if (!fichier) return;
-    const dataUrl = await lireImage(fichier);
-    if (!dataUrl) return informer(MSG_VISUEL_ILLISIBLE, true);
-    await enregistrer({ ...structure, [champ]: dataUrl, [drapeau]: true }, MSG_VISUEL_IMPORTE);
   };
 
   const choisirRestauration = async (input: HTMLInputElement) => {
@@ -130,18 +90,6 @@ export function EcranParametres() {
     setAffichage(appliquerAffichageFormulaire({ ...affichage, ...valeurs }, compte.id, telephone));
   };
 
-  const texte = (cle: keyof Structure, libelle: string, id: string) => (
-    <div class="korval-champ">
-      <label for={id}>{libelle}</label>
-      <input
-        id={id}
-        type="text"
-        value={String(structure[cle] ?? '')}
-        onInput={(e) => modifier({ [cle]: e.currentTarget.value })}
-      />
-    </div>
-  );
-
   return (
     <section class="korval-ecran korval-parametres" aria-labelledby="param-titre">
       <h2 id="param-titre" class="korval-visuellement-cache">
@@ -173,100 +121,11 @@ export function EcranParametres() {
         </div>
       )}
 
-      <form
-        id="param-identite"
-        class="korval-carte korval-param-carte"
-        aria-labelledby="param-identite-titre"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void enregistrer(structure);
-        }}
-      >
-        <h3 id="param-identite-titre">Identité de votre entreprise et documents A4</h3>
-        <div class="korval-param-grille">
-          {texte('nomOrganisme', 'Entreprise *', 'param-entreprise')}
-          <div class="korval-champ korval-param-double">
-            <label for="param-pays">Pays & devise</label>
-            <select
-              id="param-pays"
-              value={paysParCode(structure.paysCode).code}
-              onChange={(e) => modifier(structurePourPays(e.currentTarget.value))}
-            >
-              {PAYS.map((p) => (
-                <option key={p.code} value={p.code}>
-                  {libellePays(p)}
-                </option>
-              ))}
-            </select>
-          </div>
-          {texte('villeSignature', 'Ville signature', 'param-ville')}
-          {texte('signataireFonction', 'Fonction', 'param-fonction')}
-          {texte('signataireNom', 'Signataire', 'param-signataire')}
-          <div class="korval-champ korval-param-large">
-            <label for="param-mentions">Mentions en-tête A4</label>
-            <textarea
-              id="param-mentions"
-              rows={3}
-              value={structure.mentionsDroite}
-              onInput={(e) => modifier({ mentionsDroite: e.currentTarget.value })}
-            />
-          </div>
-        </div>
-        <div class="korval-param-actions">
-          <button type="submit" class="korval-bouton primaire">
-            <Icone nom="check" taille={18} />
-            Enregistrer l'identité
-          </button>
-        </div>
-      </form>
+      <CarteIdentite structure={structure} modifier={modifier} enregistrer={enregistrer} />
 
       <CarteRappels structure={structure} enregistrer={enregistrer} />
 
-      <div
-        id="param-visuels"
-        class="korval-carte korval-param-carte"
-        role="group"
-        aria-labelledby="param-visuels-titre"
-      >
-        <h3 id="param-visuels-titre">Logo, signature et cachet client sur vos documents A4</h3>
-        {VISUELS.map((v) => (
-          <div key={v.champ} class="korval-param-visuel">
-            <label class="korval-bouton">
-              <Icone nom="importer" taille={18} />
-              {v.bouton}
-              <input
-                type="file"
-                accept="image/png,image/jpeg,image/webp"
-                class="korval-visuellement-cache"
-                onChange={(e) => void importerVisuel(v.champ, v.drapeau, e.currentTarget)}
-              />
-            </label>
-            <label class="korval-case">
-              <input
-                type="checkbox"
-                checked={structure[v.drapeau] === true}
-                onChange={(e) => void enregistrer({ ...structure, [v.drapeau]: e.currentTarget.checked })}
-              />
-              {v.case}
-            </label>
-            <span class="korval-apercu-visuel" style={{ maxWidth: `${v.largeur}px` }}>
-              {structure[v.champ] ? <img src={structure[v.champ]} alt={v.bouton.replace('Importer ', '')} /> : '—'}
-            </span>
-          </div>
-        ))}
-        <div class="korval-param-actions">
-          <button
-            type="button"
-            class="korval-bouton"
-            onClick={() =>
-              void enregistrer({ ...structure, apposerSignature: false, apposerCachet: false }, MSG_RETOUR_MANUSCRIT)
-            }
-          >
-            <Icone nom="crayon" taille={18} />
-            Retour au manuscrit
-          </button>
-        </div>
-      </div>
+      <CarteVisuels structure={structure} enregistrer={enregistrer} informer={informer} />
 
       <div id="param-orientation" class="korval-param-saut">
         <CarteOrientation message={(t) => informer(t)} />
