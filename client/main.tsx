@@ -10,7 +10,11 @@ import { estAffichageTelephone, mesurerFenetre } from './ui/affichage/classes';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from './ui/affichage/preferences';
 import { appliquerTheme, lireTheme } from './ui/affichage/theme';
 import './ui/styles/jetons.css';
+import './ui/styles/composants.css';
 import './ui/styles/coquille.css';
+import './ui/styles/barres.css';
+import './ui/styles/adaptations.css';
+import './ui/styles/portes.css';
 import './ui/styles/ecrans.css';
 
 const telephone = estAffichageTelephone(mesurerFenetre());

@@ -9,6 +9,7 @@ import type { Compte } from '../../client/store/types';
 import { ContexteApp, type ContexteApplication } from '../../client/ui/contexte';
 import { EcranModule } from '../../client/ui/module/EcranModule';
 import '../../client/ui/styles/jetons.css';
+import '../../client/ui/styles/composants.css';
 import { genererFiches } from '../fixtures';
 
 const params = new URLSearchParams(location.search);

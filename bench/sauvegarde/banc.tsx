@@ -13,7 +13,11 @@ import { creerSauvegardesAuto } from '../../client/sync';
 import type { DossiersSauvegarde } from '../../client/platform/dossiersSauvegarde';
 import { genererFiches } from '../fixtures';
 import '../../client/ui/styles/jetons.css';
+import '../../client/ui/styles/composants.css';
 import '../../client/ui/styles/coquille.css';
+import '../../client/ui/styles/barres.css';
+import '../../client/ui/styles/adaptations.css';
+import '../../client/ui/styles/portes.css';
 import '../../client/ui/styles/ecrans.css';
 import '../../client/ui/parametres/parametres.css';
 

@@ -14,6 +14,7 @@ import { enregistrerFiche, lireFiches, STRUCTURE_DEFAUT } from '../../../../clie
 import { ProgressionImport } from '../../../../client/ui/documents/ProgressionImport';
 import { VisualiseurA4 } from '../../../../client/ui/documents/VisualiseurA4';
 import '../../../../client/ui/styles/jetons.css';
+import '../../../../client/ui/styles/composants.css';
 
 const params = new URLSearchParams(location.search);
 const module = moduleParId(params.get('module') ?? 'module5');

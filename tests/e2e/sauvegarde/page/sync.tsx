@@ -6,7 +6,11 @@ import * as store from '../../../../client/store/index';
 import * as sync from '../../../../client/sync/index';
 import { FenetreConflits } from '../../../../client/ui/conflits/FenetreConflits';
 import '../../../../client/ui/styles/jetons.css';
+import '../../../../client/ui/styles/composants.css';
 import '../../../../client/ui/styles/coquille.css';
+import '../../../../client/ui/styles/barres.css';
+import '../../../../client/ui/styles/adaptations.css';
+import '../../../../client/ui/styles/portes.css';
 import '../../../../client/ui/styles/ecrans.css';
 
 const banc = { store, sync };
