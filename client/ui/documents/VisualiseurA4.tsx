@@ -18,6 +18,8 @@ import {
   type ModeZoom,
 } from '../../documents/visualiseur';
 import { FeuilleA4 } from './FeuilleA4';
+import './visualiseurA4.css';
+import './feuilleA4.css';
 import './documents.css';
 
 export interface ProprietesVisualiseur {
