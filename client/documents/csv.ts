@@ -102,8 +102,7 @@ export function analyserCsv(module: DefinitionModule, octets: Uint8Array, mainte
   if (!correspondances.size) return { ok: false, message: MSG_CSV_ILLISIBLE };
   const base = maintenant.getTime();
   const fiches: Fiche[] = [];
-  for (let i = 0; i < lignes.length; i++) {
-    const { cellules: brutes, ligne, autreSeparateur } = lignes[i]!;
+  for (const [i, { cellules: brutes, ligne, autreSeparateur }] of lignes.entries()) {
     // One cell where the heading has several, and the other separator outside quotes: a file
     // written with both separators, which no reading would get right.
     if (entetes.length > 1 && brutes.length === 1 && autreSeparateur)
@@ -111,8 +110,8 @@ export function analyserCsv(module: DefinitionModule, octets: Uint8Array, mainte
     const cellules = brutes.map(retirerNeutralisation);
     const fiche: Fiche = { est_exemple: false };
     for (const { champ, colonne } of correspondances.values()) {
-      if (colonne >= cellules.length) continue;
-      const cellule = cellules[colonne]!;
+      const cellule = cellules[colonne];
+      if (cellule === undefined) continue;
       fiche[champ.cle] = NUMERIQUES.includes(champ.type) ? lireNombreCsv(cellule) : cellule;
     }
     const instant = new Date(base + i);
@@ -179,9 +178,9 @@ export async function enregistrerFichesCsv(
   const respirer = options.respirer ?? respirerParDefaut;
   let importees = 0;
   let derniere = chronometreMs();
-  for (let i = 0; i < total; i++) {
+  for (const [i, fiche] of fiches.entries()) {
     try {
-      if (await options.enregistrer(fiches[i]!)) importees++;
+      if (await options.enregistrer(fiche)) importees++;
     } catch {
       return { ok: false, importees, message: msgCsvInterrompu(importees) };
     }

@@ -67,9 +67,9 @@ export function lireTexteCsv(texte: string): LectureCsv {
     let debut = 0;
     let fin = courant.length;
     const limiteDebut = debutCite < 0 ? fin : debutCite;
-    while (debut < limiteDebut && ESPACE.test(courant[debut]!)) debut++;
+    while (debut < limiteDebut && ESPACE.test(courant.charAt(debut))) debut++;
     const limiteFin = Math.max(debut, finCite);
-    while (fin > limiteFin && ESPACE.test(courant[fin - 1]!)) fin--;
+    while (fin > limiteFin && ESPACE.test(courant.charAt(fin - 1))) fin--;
     cellules.push(courant.slice(debut, fin));
     courant = '';
     debutCite = -1;
@@ -89,7 +89,7 @@ export function lireTexteCsv(texte: string): LectureCsv {
   };
 
   for (let i = 0; i < texte.length; i++) {
-    const c = texte[i]!;
+    const c = texte.charAt(i);
     if (dedans) {
       if (c === '"') {
         if (texte[i + 1] === '"') {
@@ -140,7 +140,7 @@ export function decouperLigneCsv(ligne: string, separateur: string): string[] {
   let courant = '';
   let dedans = false;
   for (let i = 0; i < ligne.length; i++) {
-    const c = ligne[i]!;
+    const c = ligne.charAt(i);
     if (dedans) {
       if (c === '"') {
         if (ligne[i + 1] === '"') {

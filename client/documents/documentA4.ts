@@ -84,9 +84,9 @@ function documentFiche(
     entetes = ['Rubrique', 'Information', 'Rubrique', 'Information'];
     largeurs = ['19%', '31%', '19%', '31%'];
     lignes = [];
-    for (let i = 0; i < k; i++) {
+    for (const [i, gauche] of paires.slice(0, k).entries()) {
       const droite = paires[i + k];
-      lignes.push([...paires[i]!, ...(droite ? droite : ['', ''])]);
+      lignes.push([...gauche, ...(droite ? droite : ['', ''])]);
     }
   } else {
     entetes = ['Rubrique', 'Information enregistrée'];
@@ -162,7 +162,8 @@ function documentListe(
     // The first cell always names the count, even when the first column is an amount.
     doc.ligneTotaux[0] = `TOTAL (${fiches.length})`;
   }
-  if (fiches.length === 1) doc.reference = referenceFiche(module, fiches[0]!);
+  const [seule] = fiches;
+  if (fiches.length === 1 && seule) doc.reference = referenceFiche(module, seule);
   return doc;
 }
 
@@ -178,7 +179,8 @@ export function construireDocumentModule(
   type: TypeDocument,
   signable = true,
 ): DocumentA4 {
-  if (type === 'fiche' && fiches.length === 1) return documentFiche(ctx, fiches[0]!, titre, orientation, signable);
+  const [seule] = fiches;
+  if (type === 'fiche' && fiches.length === 1 && seule) return documentFiche(ctx, seule, titre, orientation, signable);
   return documentListe(ctx, fiches, titre, orientation, signable);
 }
 

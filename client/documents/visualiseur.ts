@@ -22,14 +22,13 @@ export interface PageVisualiseur {
 }
 
 /** At least one page, even for a document without rows. */
-export function pagesDocument(doc: DocumentA4): PageVisualiseur[] {
+export function pagesDocument(doc: DocumentA4): [PageVisualiseur, ...PageVisualiseur[]] {
   const n = lignesParPage(doc.orientation);
   const pages: PageVisualiseur[] = [];
   for (let debut = 0; debut < doc.lignes.length; debut += n)
-    pages.push({ debut, lignes: doc.lignes.slice(debut, debut + n), derniere: false });
-  if (!pages.length) pages.push({ debut: 0, lignes: [], derniere: false });
-  pages[pages.length - 1]!.derniere = true;
-  return pages;
+    pages.push({ debut, lignes: doc.lignes.slice(debut, debut + n), derniere: debut + n >= doc.lignes.length });
+  const [premiere = { debut: 0, lignes: [], derniere: true }, ...suite] = pages;
+  return [premiere, ...suite];
 }
 
 export const bornerZoom = (z: number) => Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, z));

@@ -18,10 +18,12 @@ const p = (nom: string, code: string, indicatif: string, devise: string, deviseA
   deviseAffichee,
 });
 
+const CONGO = p('République du Congo', 'CG', '+242', 'XAF', 'FCFA');
+
 export const PAYS: readonly Pays[] = [
   p('Cameroun', 'CM', '+237', 'XAF', 'FCFA'),
   p('République centrafricaine', 'CF', '+236', 'XAF', 'FCFA'),
-  p('République du Congo', 'CG', '+242', 'XAF', 'FCFA'),
+  CONGO,
   p('Gabon', 'GA', '+241', 'XAF', 'FCFA'),
   p('Tchad', 'TD', '+235', 'XAF', 'FCFA'),
   p('Bénin', 'BJ', '+229', 'XOF', 'FCFA'),
@@ -36,7 +38,7 @@ export const PAYS: readonly Pays[] = [
 
 /** Unknown codes fall back to the Republic of the Congo. */
 export function paysParCode(code: string | undefined): Pays {
-  return PAYS.find((x) => x.code === code) ?? PAYS[2]!;
+  return PAYS.find((x) => x.code === code) ?? CONGO;
 }
 
 export function libellePays(pays: Pays): string {

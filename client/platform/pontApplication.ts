@@ -19,11 +19,11 @@ type Fetch = (url: string, init: RequestInit) => Promise<Response>;
 
 /** The launch secret: taken from the address (which loses it), or kept from earlier in this window. */
 export function lireSecretPont(adresse: AdressePage, stockage: Stockage): string | undefined {
-  const m = MOTIF_FRAGMENT.exec(adresse.fragment);
-  if (m) {
-    stockage.ecrire(CLE_SECRET, m[1]!);
+  const secret = MOTIF_FRAGMENT.exec(adresse.fragment)?.[1];
+  if (secret !== undefined) {
+    stockage.ecrire(CLE_SECRET, secret);
     adresse.remplacer(adresse.sansFragment);
-    return m[1];
+    return secret;
   }
   const garde = stockage.lire(CLE_SECRET);
   return garde && /^[0-9a-f]{64}$/.test(garde) ? garde : undefined;

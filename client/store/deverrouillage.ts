@@ -56,8 +56,9 @@ export type SituationDemarrage =
 /** No account: owner set-up. Session key naming an active account: signed in. Otherwise
  *  locked, with the first account in store order as the current one. */
 export function situationDemarrage(comptes: readonly Compte[], idSession: string | null): SituationDemarrage {
-  if (comptes.length === 0) return { etat: 'installation' };
+  const [premier] = comptes;
+  if (premier === undefined) return { etat: 'installation' };
   const session = idSession ? comptes.find((c) => c.id === idSession && c.actif === true) : undefined;
   if (session) return { etat: 'connecte', compte: session };
-  return { etat: 'verrouille', compte: comptes[0]!, raison: RAISON_VERROU_DEMARRAGE };
+  return { etat: 'verrouille', compte: premier, raison: RAISON_VERROU_DEMARRAGE };
 }

@@ -134,10 +134,10 @@ export function fichiersASupprimer(fichiers: readonly FichierAuto[]): string[] {
     jours.push(j);
     gardes.add(f.nom);
   }
-  if (jours.length === JOURS_GARDES) {
+  const plusAncien = jours.at(-1);
+  if (jours.length === JOURS_GARDES && plusAncien !== undefined) {
     // Calendar weeks (Monday to Sunday), not weeks counted back from a moving day: a sliding
     // window would lose, day after day, the file it kept for a week.
-    const plusAncien = jours[jours.length - 1]!;
     const semaines: number[] = [];
     for (const f of tries) {
       if (f.ms >= plusAncien) continue;

@@ -57,8 +57,8 @@ function generateur(n: number): number[] {
   let racine = 1;
   for (let i = 0; i < n; i++) {
     for (let j = 0; j < n; j++) {
-      g[j] = multiplier(g[j]!, racine);
-      if (j + 1 < n) g[j] ^= g[j + 1]!;
+      // The last coefficient has no successor: it only takes the product.
+      g[j] = multiplier(g[j]!, racine) ^ (g[j + 1] ?? 0);
     }
     racine = multiplier(racine, 2);
   }
@@ -71,7 +71,7 @@ function correction(donnees: readonly number[], n: number): number[] {
   for (const octet of donnees) {
     const facteur = octet ^ reste.shift()!;
     reste.push(0);
-    for (let i = 0; i < n; i++) reste[i] ^= multiplier(g[i]!, facteur);
+    for (let i = 0; i < n; i++) reste[i] = reste[i]! ^ multiplier(g[i]!, facteur);
   }
   return reste;
 }

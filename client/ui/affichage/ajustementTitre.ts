@@ -7,12 +7,13 @@ export interface PasAjustement {
 }
 
 const MAX_PAS = 60;
+const DEPART: PasAjustement = { taillePx: 16.5, espacementEm: 0 };
 const arrondi = (n: number) => Math.round(n * 1000) / 1000;
 
 /** Every setting tried, in order, the first one being the starting size. */
 export function pasAjustement(): PasAjustement[] {
-  const pas: PasAjustement[] = [{ taillePx: 16.5, espacementEm: 0 }];
-  let taille = 16.5;
+  const pas: PasAjustement[] = [DEPART];
+  let taille = DEPART.taillePx;
   let espacement = 0;
   while (taille > 11.2) {
     taille = arrondi(Math.max(11.2, taille - 0.4));
@@ -32,8 +33,12 @@ export function pasAjustement(): PasAjustement[] {
 /** The first setting for which `tient` says the text fits, else the last one tried. */
 export function choisirAjustement(tient: (pas: PasAjustement) => boolean): PasAjustement {
   const pas = pasAjustement();
-  for (const p of pas) if (tient(p)) return p;
-  return pas[pas.length - 1]!;
+  let dernier = DEPART;
+  for (const p of pas) {
+    if (tient(p)) return p;
+    dernier = p;
+  }
+  return dernier;
 }
 
 /** Applies the fitting to a title element (phones), or removes it (other displays). */

@@ -44,9 +44,9 @@ export function Dialogue({ nom, titre, onFermer, children, classe, focusChamp }:
     }
     if (e.key !== 'Tab' || !boite.current) return;
     const elements = Array.from(boite.current.querySelectorAll<HTMLElement>(FOCALISABLES));
-    if (!elements.length) return;
-    const premier = elements[0]!;
-    const dernier = elements[elements.length - 1]!;
+    const premier = elements[0];
+    const dernier = elements.at(-1);
+    if (!premier || !dernier) return;
     if (e.shiftKey && document.activeElement === premier) {
       e.preventDefault();
       dernier.focus();

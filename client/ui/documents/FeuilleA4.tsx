@@ -28,7 +28,7 @@ export function FeuilleA4({
   total: number;
 }) {
   const pages = pagesDocument(doc);
-  const p = pages[page] ?? pages[0]!;
+  const p = pages[page] ?? pages[0];
   const densite = doc.densiteTableau ?? 'normal';
   const logo = image(logoDocument(doc));
   const { signature, cachet } = imagesSignature(doc);

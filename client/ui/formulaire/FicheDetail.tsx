@@ -21,7 +21,8 @@ export interface ProprietesFiche {
 }
 
 export function enTeteFiche(module: DefinitionModule, fiche: Fiche): string {
-  const premiere = fiche[module.colonnes[0]!];
+  const colonne = module.colonnes[0];
+  const premiere = colonne === undefined ? undefined : fiche[colonne];
   const valeur =
     premiere !== undefined && premiere !== null && String(premiere) !== ''
       ? String(premiere)

@@ -58,7 +58,7 @@ function raccourcir(base: string): string {
   }
   if (t.length >= 5) {
     const mots = t.split(' ');
-    const dernier = mots[mots.length - 1]!.toLowerCase();
+    const dernier = (mots.at(-1) ?? '').toLowerCase();
     if (mots.length > 1 && MOTS_VIDES.includes(dernier)) mots.pop();
     return mots.join(' ') || base;
   }

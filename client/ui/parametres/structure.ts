@@ -44,7 +44,8 @@ export function estImageAcceptee(dataUrl: unknown): dataUrl is string {
   } catch {
     return false;
   }
-  return SIGNATURES[format]!(debut);
+  const signature = SIGNATURES[format];
+  return signature !== undefined && signature(debut);
 }
 
 /** Reads a chosen file as a data URL; null when it cannot be read or is not PNG/JPEG/WebP. */
