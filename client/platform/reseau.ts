@@ -18,10 +18,10 @@ export type ReponseHote =
   | { atteint: false; raison: 'injoignable' | 'delai' | 'interrompue' };
 
 /** Local-storage key a developer (or a test) may set to shorten the deadline, in ms. */
-export const CLE_DELAI_REQUETE = 'korval-wifi-delai-requete-ms';
-export const DELAI_REQUETE_DEFAUT_MS = 8_000;
+const CLE_DELAI_REQUETE = 'korval-wifi-delai-requete-ms';
+const DELAI_REQUETE_DEFAUT_MS = 8_000;
 
-export function delaiRequete(): number {
+function delaiRequete(): number {
   const lu = Number(stockageLocal.lire(CLE_DELAI_REQUETE));
   return Number.isFinite(lu) && lu >= 200 && lu <= 120_000 ? lu : DELAI_REQUETE_DEFAUT_MS;
 }

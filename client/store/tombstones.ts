@@ -3,6 +3,7 @@
 // a batch of received markers cannot push newer ones out). Pure rules; the store reads and
 // writes the list.
 import { estTableFiches } from '../model/catalogue';
+import { estObjet } from '../model/valeurs';
 import type { Tombstone } from './types';
 
 export const CLE_TOMBSTONES = 'tombstones_sync';
@@ -31,13 +32,12 @@ export function indexNomme(index: string, table: string, id: string): boolean {
   return index.includes(`\n${cleIndex(table, id)}\n`);
 }
 
-function estObjet(v: unknown): v is Tombstone {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
+/** Only the shape of a plain object is checked here: members are read with care. */
+const estTombstone = (v: unknown): v is Tombstone => estObjet(v);
 
 /** The stored value as a list: anything that is not a list reads as empty. */
 export function commeListeTombstones(valeur: unknown): Tombstone[] {
-  return Array.isArray(valeur) ? valeur.filter(estObjet) : [];
+  return Array.isArray(valeur) ? valeur.filter(estTombstone) : [];
 }
 
 /**
@@ -47,7 +47,7 @@ export function commeListeTombstones(valeur: unknown): Tombstone[] {
  */
 export function tombstoneRecue(v: unknown, maintenantMs: number): Tombstone | null {
   if (!estObjet(v)) return null;
-  const { table, id, deleted_at, deleted_by } = v as unknown as Record<string, unknown>;
+  const { table, id, deleted_at, deleted_by } = v;
   if (typeof table !== 'string' || !estTableFiches(table) || typeof id !== 'string' || !id) return null;
   if (typeof deleted_at !== 'string' || !INSTANT_ISO.test(deleted_at)) return null;
   const quand = Date.parse(deleted_at);
@@ -92,11 +92,11 @@ export function fusionnerListeTombstones(
   recus: readonly unknown[],
   max = MAX_TOMBSTONES,
 ): Tombstone[] {
-  const liste = existante.filter(estObjet).slice();
+  const liste = existante.filter(estTombstone).slice();
   const position = new Map<string, number>();
   liste.forEach((t, i) => position.set(cle(t), i));
   for (const t of recus) {
-    if (!estObjet(t)) continue;
+    if (!estTombstone(t)) continue;
     const k = cle(t);
     const i = position.get(k);
     if (i === undefined) {

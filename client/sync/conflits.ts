@@ -53,7 +53,7 @@ export function ecouterConflits(f: (liste: readonly ConflitSync[]) => void): () 
 // packages are imported.
 const auditeurs = new Set<(message: string) => void>();
 
-export function publierMessageSync(message: string): void {
+function publierMessageSync(message: string): void {
   for (const f of auditeurs) f(message);
 }
 
@@ -72,7 +72,7 @@ export function definirResolveurWifi(f: ResolveurWifi | null): void {
 }
 
 /** The record written when `choix` is kept: that side's members, numbered above both sides. */
-export function versionRetenue(conflit: ConflitSync, choix: ChoixConflit, instant: Date, opUuid: string): Fiche {
+function versionRetenue(conflit: ConflitSync, choix: ChoixConflit, instant: Date, opUuid: string): Fiche {
   const v = Math.max(versionDe(conflit.local), versionDe(conflit.distant)) + 1;
   const base = choix === 'local' ? conflit.local : conflit.distant;
   return { ...base, id: conflit.id, version_enregistrement: v, op_uuid: opUuid, modifie_le: instantIso(instant) };

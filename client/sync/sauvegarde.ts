@@ -35,16 +35,6 @@ import {
 
 export * from './constantesSauvegarde';
 
-export interface FichierSauvegarde {
-  version: number;
-  algorithme: string;
-  kdf: string;
-  iterations: number;
-  sel: number[];
-  iv: number[];
-  donnees: number[];
-}
-
 /** The plaintext: identity, then one array per module table in catalogue order. */
 export interface ContenuSauvegarde {
   application: string;
@@ -94,7 +84,7 @@ export async function chiffrerSauvegarde(
 }
 
 /** The file's bytes: two-space JSON in ASCII, each byte value on a line of its own. */
-export async function octetsFichierSauvegarde(s: SauvegardeChiffree): Promise<Uint8Array> {
+async function octetsFichierSauvegarde(s: SauvegardeChiffree): Promise<Uint8Array> {
   const texte = (t: string) => new TextEncoder().encode(t);
   const tete = JSON.stringify(
     { version: s.version, algorithme: s.algorithme, kdf: s.kdf, iterations: s.iterations },
@@ -120,7 +110,7 @@ export async function texteFichierSauvegarde(s: SauvegardeChiffree): Promise<str
  * Parses a backup file's text. The byte array `donnees` (millions of values) is read
  * straight into bytes when the text allows it; any other shape goes through JSON.parse.
  */
-export async function lireFichierSauvegarde(texte: string): Promise<unknown> {
+async function lireFichierSauvegarde(texte: string): Promise<unknown> {
   const extrait = await extraireTableauOctets(texte, 'donnees');
   if (extrait) {
     try {
@@ -182,7 +172,7 @@ export async function construireContenuSauvegarde(structure: Structure): Promise
 }
 
 /** Why a decrypted content cannot be restored, or null. Pauses between tables. */
-export async function defautDuContenu(contenu: unknown): Promise<string | null> {
+async function defautDuContenu(contenu: unknown): Promise<string | null> {
   if (!estObjet(contenu)) return 'contenu illisible';
   if (contenu.application !== undefined && contenu.application !== IDENTITE.identifiantPaquet)
     return 'sauvegarde d’une autre application';

@@ -1,6 +1,7 @@
 // The owner's answer to repeated failed sign-ins on the LAN host: a device (an address, or a
 // device credential) that keeps failing is blocked, and unblocked when it was a mistake. The
 // host's list of attempts comes with each pull and each state read.
+import { texteErreur } from '../model/valeurs';
 import { ajouterJournal } from '../store';
 import { invoquerNatif } from '../platform/pontNatif';
 import {
@@ -15,8 +16,6 @@ export interface ResultatBlocage {
   ok: boolean;
   message: string;
 }
-
-const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** Who failed, as the owner reads it: "gest.a — Téléphone / Tablette Android (192.168.1.20)". */
 export function libelleTentative(t: TentativeWifi): string {

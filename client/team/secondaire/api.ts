@@ -39,10 +39,6 @@ export function definirTransport(t: Transport | null): void {
   transport = t ?? transportHote;
 }
 
-export function transportCourant(): Transport {
-  return transport;
-}
-
 export const texte = (v: unknown): string => (typeof v === 'string' ? v : '');
 export const vrai = (v: unknown): boolean => v === true;
 

@@ -23,9 +23,9 @@ import { Rejeu } from './rejeu';
 import { SuiviSnapshot } from './suiviSnapshot';
 
 export const CLE_JETON = 'korval-wifi-secondary-token';
-export const MSG_DECONNECTE = "Vous avez été déconnecté de l'équipe.";
-export const MSG_INACTIVITE = "Session Wi-Fi expirée après 5 minutes d'inactivité.";
-export const MSG_ARRIERE_PLAN = "Session Wi-Fi fermée après 5 minutes d'inactivité.";
+const MSG_DECONNECTE = "Vous avez été déconnecté de l'équipe.";
+const MSG_INACTIVITE = "Session Wi-Fi expirée après 5 minutes d'inactivité.";
+const MSG_ARRIERE_PLAN = "Session Wi-Fi fermée après 5 minutes d'inactivité.";
 export const MSG_CONFLIT = 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
 export const MSG_STOCKAGE_REFUSE =
   "Hors ligne, et cet appareil refuse d'enregistrer l'opération (mémoire pleine ou navigation privée) : " +

@@ -18,8 +18,8 @@ export interface CompteConnu {
 
 export const INCONNU: CompteConnu = { nom: '', sel: null, aMotDePasse: true, premierAcces: false, code: '' };
 
-export const MSG_INJOIGNABLE_CODE = "Impossible de joindre l'appareil maître sur le réseau Wi-Fi local.";
-export const MSG_INJOIGNABLE_CONNEXION = "Erreur de communication avec l'appareil maître sur le Wi-Fi local.";
+const MSG_INJOIGNABLE_CODE = "Impossible de joindre l'appareil maître sur le réseau Wi-Fi local.";
+const MSG_INJOIGNABLE_CONNEXION = "Erreur de communication avec l'appareil maître sur le Wi-Fi local.";
 
 const corpsDe = (a: Appel): Corps | null => (a.etat === 'reponse' ? a.corps : null);
 

@@ -47,7 +47,7 @@ export interface AccesFile {
   reprendre: (entrees: readonly { op_uuid: string; changement: unknown }[]) => Promise<void>;
 }
 
-export const ACCES_STORE: AccesFile = {
+const ACCES_STORE: AccesFile = {
   lire: lireFileHorsLigne,
   mettre: mettreEnFile,
   retirer: retirerDeFile,

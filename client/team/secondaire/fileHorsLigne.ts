@@ -7,6 +7,7 @@
 import { TABLES_FICHES } from '../../model/catalogue';
 import { instantIso } from '../../model/dates';
 import type { Fiche } from '../../model/types';
+import { estObjet } from '../../model/valeurs';
 import { uuid } from '../../platform/crypto';
 import { maintenant } from '../../platform/horloge';
 import type { Stockage } from '../../platform/stockage';
@@ -47,7 +48,6 @@ export function completerChangement(d: DemandeChangement): ChangementWifi {
   return c;
 }
 
-const estObjet = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
 const tablesConnues = new Set<string>(TABLES_FICHES);
 
 /** The entry in its current form, or null when it cannot be sent as it is. */

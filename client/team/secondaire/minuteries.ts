@@ -4,9 +4,9 @@
 import { maintenant } from '../../platform/horloge';
 import type { Repeter } from '../../platform/minuterie';
 
-export const PERIODE_SYNCHRO_SECONDAIRE_MS = 4_000;
+const PERIODE_SYNCHRO_SECONDAIRE_MS = 4_000;
 export const DUREE_INACTIVITE_WIFI_MS = 300_000;
-export const INTERVALLE_INACTIVITE_MS = 15_000;
+const INTERVALLE_INACTIVITE_MS = 15_000;
 
 const instant = () => maintenant().getTime();
 

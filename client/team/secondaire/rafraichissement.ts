@@ -5,10 +5,9 @@
 // device keeps what it had.
 import { TABLES_MODULES } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
+import { estObjet } from '../../model/valeurs';
 import type { Appel, Corps, RepereSnapshot } from './api';
 import type { Tables } from './fileHorsLigne';
-
-const estObjet = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
 
 /** The marker of an answer that carries the host's start id and revision; null otherwise
  *  (an older host, a fake one): the device then keeps asking for the whole snapshot. */

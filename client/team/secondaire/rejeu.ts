@@ -14,9 +14,9 @@ import { appliquerChangement, completerChangement, type ChangementWifi } from '.
 import { alerteIndisponible, issueMutation, versionDe } from './reponses';
 import type { SuiviSnapshot } from './suiviSnapshot';
 
-export const MSG_REFUS_NON_GARDE =
+const MSG_REFUS_NON_GARDE =
   "L'appareil maître a refusé une opération et cet appareil n'a pas pu la mettre de côté : elle sera renvoyée.";
-export const MSG_VERSION_NON_GARDEE =
+const MSG_VERSION_NON_GARDEE =
   "Votre version n'a pas atteint l'appareil maître et cet appareil refuse de la garder : enregistrez-la de nouveau.";
 
 /** What the replay needs of the client. */

@@ -4,6 +4,7 @@
 // and changes nothing on the device.
 import { TABLES_FICHES } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
+import { estObjet } from '../../model/valeurs';
 import { STRUCTURE_DEFAUT } from '../../store';
 import type { Compte, Structure } from '../../store/types';
 import { texte, type Appel, type Corps } from './api';
@@ -11,14 +12,14 @@ import type { Tables } from './fileHorsLigne';
 
 export const MSG_RESEAU = 'Réseau Wi-Fi temporairement inaccessible.';
 export const MSG_REVOQUE_SNAPSHOT = 'Session expirée ou révoquée par le Propriétaire.';
-export const MSG_REVOQUE_ENVOI = 'Session révoquée ou expirée.';
-export const MSG_DELAI = "L'appareil maître ne répond pas à temps : vos opérations restent en attente.";
-export const MSG_INTERROMPUE =
+const MSG_REVOQUE_ENVOI = 'Session révoquée ou expirée.';
+const MSG_DELAI = "L'appareil maître ne répond pas à temps : vos opérations restent en attente.";
+const MSG_INTERROMPUE =
   "Réponse de l'appareil maître interrompue : rien n'a été appliqué, vos opérations restent en attente.";
 export const MSG_ILLISIBLE =
   "Réponse illisible de l'appareil maître : rien n'a été appliqué, vos opérations restent en attente.";
-export const MSG_REFUSE = "Action refusée par l'appareil maître.";
-export const MSG_INDISPONIBLE = "L'appareil maître n'a pas pu enregistrer vos opérations : elles restent en attente.";
+const MSG_REFUSE = "Action refusée par l'appareil maître.";
+const MSG_INDISPONIBLE = "L'appareil maître n'a pas pu enregistrer vos opérations : elles restent en attente.";
 
 /** The banner's text while a replay waits for a host that cannot write (5xx). */
 export const alerteIndisponible = (erreur: string) =>
@@ -32,8 +33,6 @@ export type Issue =
   | { sorte: 'conflit'; courant: Fiche | null; message: string }
   | { sorte: 'accepte'; record: Fiche | null }
   | { sorte: 'refuse'; message: string };
-
-export const estObjet = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
 
 /** The banner's text for an exchange that got no usable answer. */
 export function alerteInjoignable(a: Appel): string {
