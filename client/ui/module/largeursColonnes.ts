@@ -22,7 +22,7 @@ const MINIMUM_COLONNE = 56;
 const MINIMUM_TEXTE = 130;
 const MAXIMUM_COLONNE = 340;
 /** Records looked at for the content width: enough for the screen, cheap on every keystroke. */
-const ECHANTILLON = 200;
+export const ECHANTILLON = 200;
 
 export interface LargeursColonnes {
   /** One width per column, in px; null for the column that takes what is left. */
