@@ -4,7 +4,7 @@ import { enEtapesApresAffichage } from './ordonnancement';
 /** Steps that log their number, and a promise of the end. */
 function journaliser(n: number) {
   const faits: string[] = [];
-  const etapes = Array.from({ length: n }, (_, i) => () => void faits.push(`étape ${i}`));
+  const etapes: (() => void)[] = Array.from({ length: n }, (_, i) => () => void faits.push(`étape ${i}`));
   return { faits, etapes };
 }
 
