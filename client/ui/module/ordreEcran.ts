@@ -9,6 +9,7 @@ import { appliquerOrdre, ordonnerParModification, ordreCroissant, type OrdreColo
 
 const CLE_ENTREES = 'entrees';
 const cleTri = (tri: Tri) => `tri:${tri.colonne}|${tri.sens}`;
+const cleColonne = (colonne: string) => `ordre:${colonne}`;
 
 export const entreesDe = (vue: VueTable) =>
   vue.deriver<EntreeListe[]>(CLE_ENTREES, (fiches, precedentes) =>
@@ -16,7 +17,7 @@ export const entreesDe = (vue: VueTable) =>
   );
 
 function ordreColonne(module: DefinitionModule, vue: VueTable, colonne: string): OrdreColonne {
-  return vue.deriver(`ordre:${colonne}`, () => ordreCroissant(module, entreesDe(vue), colonne, (e) => e.fiche));
+  return vue.deriver(cleColonne(colonne), () => ordreCroissant(module, entreesDe(vue), colonne, (e) => e.fiche));
 }
 
 /** The entries in the screen's order: newest change first, then the sort column (stable). */
@@ -27,8 +28,11 @@ export function listeOrdonnee(module: DefinitionModule, vue: VueTable, tri: Tri 
   );
 }
 
-/** Whether `listeOrdonnee` would answer without ordering anything. */
-export const ordrePret = (vue: VueTable, tri: Tri | null) => vue.connait(tri ? cleTri(tri) : CLE_ENTREES);
+/** Whether `listeOrdonnee` would answer without sorting anything (laying out a column's
+ *  prepared order the other way round is one pass). */
+export const ordrePret = (vue: VueTable, tri: Tri | null) =>
+  vue.connait(tri ? cleTri(tri) : CLE_ENTREES) ||
+  (!!tri && vue.connait(CLE_ENTREES) && vue.connait(cleColonne(tri.colonne)));
 
 /** The work of `listeOrdonnee` cut into steps of one sort each. */
 export function etapesOrdre(module: DefinitionModule, vue: VueTable, tri: Tri | null): (() => void)[] {

@@ -35,19 +35,18 @@ export function premieresFiches(
     if (a.modification !== b.modification) return a.modification > b.modification ? -1 : 1;
     return a.rang - b.rang;
   };
-  // Kept in screen order; most records lose to the last one kept and cost one comparison.
+  // Kept in screen order; most records lose to the last one kept, on their sort key alone.
   const tete: Candidat[] = [];
   if (k <= 0) return [];
   for (let rang = 0; rang < fiches.length; rang++) {
     const fiche = fiches[rang]!;
     if (filtre !== 'TOUS' && fiche.statut !== filtre) continue;
-    const candidat: Candidat = {
-      fiche,
-      rang,
-      modification: cleModification(fiche),
-      cle: colonne ? colonne.cle(fiche) : '',
-    };
-    if (tete.length === k && avant(candidat, tete[k - 1]!) >= 0) continue;
+    const cle = colonne ? colonne.cle(fiche) : '';
+    const dernier = tete.length === k ? tete[k - 1]! : undefined;
+    if (dernier && colonne && colonne.comparer(cle, dernier.cle) * sens > 0) continue;
+    const candidat: Candidat = { fiche, rang, modification: cleModification(fiche), cle };
+    // Records come in rank order: a record equal to the last one kept comes after it.
+    if (dernier && avant(candidat, dernier) >= 0) continue;
     let bas = 0;
     let haut = tete.length;
     while (bas < haut) {
