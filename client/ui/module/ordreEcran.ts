@@ -28,6 +28,9 @@ export function listeOrdonnee(module: DefinitionModule, vue: VueTable, tri: Tri 
   );
 }
 
+/** Whether the records' newest-change order, which every other order starts from, is known. */
+export const entreesPretes = (vue: VueTable) => vue.connait(CLE_ENTREES);
+
 /** Whether `listeOrdonnee` would answer without sorting anything (laying out a column's
  *  prepared order the other way round is one pass). */
 export const ordrePret = (vue: VueTable, tri: Tri | null) =>

@@ -1,16 +1,16 @@
 // The list side of the module screen: reading the records (and the titles of the referenced
 // tables) through the depot, search, status filter, sort, selection and the list memory.
 // Search entries and sorted orders are derived from the depot's view of the table, so they are
-// computed once per version of the table, and a keystroke only filters. On a large table whose
-// order is not known yet (first open, a column not sorted before) the list at the top is drawn
-// from its head alone, and the whole order is prepared in steps once that is painted.
+// computed once per version of the table, and a keystroke only filters. On a large table read
+// afresh, the list at the top is drawn from its head alone, and the whole order is prepared in
+// steps once that is painted.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { enEtapesApresAffichage } from '../../platform/ordonnancement';
 import type { DepotFiches, VueTable } from '../../store';
 import { ECHANTILLON } from './largeursColonnes';
 import { champStatut, titreFiche } from './listeModule';
-import { etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
+import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
 import { premieresFiches } from './premierEcran';
 import { filtrerFiches, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
@@ -101,10 +101,16 @@ export function useListeModule(
   }, [depot, charger]);
 
   const filtreEffectif = statut ? filtre : 'TOUS';
-  // The head stands for the list only where the screen shows the top of it and no search
-  // (which needs every record's text anyway) is on.
+  // The head stands for the list while a version of the table is new (two sorts to wait for;
+  // a later sort is one, about the price of finding the head), where the screen shows the top
+  // of it and no search (which needs every record's text anyway) is on.
   const tete =
-    !!vue && vue.fiches.length > SEUIL_TETE && recherche === '' && defilement.current === 0 && !ordrePret(vue, tri);
+    !!vue &&
+    vue.fiches.length > SEUIL_TETE &&
+    recherche === '' &&
+    defilement.current === 0 &&
+    !entreesPretes(vue) &&
+    !ordrePret(vue, tri);
   useEffect(() => {
     if (!tete || !vue) return;
     return enEtapesApresAffichage(etapesOrdre(module, vue, tri), () => setOrdresPrets((n) => n + 1));
