@@ -8,9 +8,12 @@
 //   --contre REF     also builds the screen of git revision REF and runs it in the same passes,
 //                    turn about with this tree, so that before and after share the same load
 //   --captures       also saves screenshots of the harness in test-results/captures
+//   --profil         in the first pass of the 20 000-record case at 4×, takes CPU profiles of
+//                    this tree's first open, open after the dashboard, typing and sorting into
+//                    test-results/profil-module-*.cpuprofile and prints their top self times
 import { build } from 'vite';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { demarrerBanc, mediane, ralentir, servirDossier } from './commun.mjs';
@@ -29,6 +32,7 @@ const CAS = [
   ['module4', 20000, 4],
 ].filter(([, n, facteur]) => !process.argv.includes('--objectifs') || (n === 20000 && facteur === 4));
 const OBJECTIFS = { frappe: 50, frappeMax: 100, tri: 200, ouverture: 1000 };
+const profiler = process.argv.includes('--profil');
 
 /** The harness of another revision, built from its own sources beside this tree's packages. */
 async function construireReference(ref) {
@@ -43,26 +47,31 @@ async function construireReference(ref) {
 }
 
 /** One pass of one case: a fresh profile, the table filled, then opening, typing and sorting. */
-async function mesurer(navigateur, url, moduleId, n, facteur) {
+async function mesurer(navigateur, url, moduleId, n, facteur, profil = false) {
   const contexte = await navigateur.newContext({ viewport: { width: 1366, height: 900 } });
   const page = await contexte.newPage();
   await page.goto(`${url}?module=${moduleId}&n=${n}&auto=0`);
   await page.waitForSelector('body[data-pret="1"]', { timeout: 300000 });
   // Filling the table is set-up, not measured: the slowdown starts once it is done.
-  await ralentir(page, facteur);
-  const ouvertures = [];
-  for (let i = 0; i < 4; i++) ouvertures.push(await page.evaluate(() => window.korvalBanc.ouvrir()));
+  const cdp = await ralentir(page, facteur);
+  const profile = profil ? profileur(cdp) : async (_nom, f) => f();
+  const ouvertures = [await profile('ouverture', () => page.evaluate(() => window.korvalBanc.ouvrir()))];
+  for (let i = 1; i < 4; i++) ouvertures.push(await page.evaluate(() => window.korvalBanc.ouvrir()));
   const lectures = [];
   for (let i = 0; i < 3; i++) lectures.push(await page.evaluate(() => window.korvalBanc.lire()));
   // A person types a second or so after the list appears; the search texts are prepared in
   // that idle time. (Typing within the first few hundred ms at 20 000 records pays for them.)
   await page.waitForTimeout(1000);
   const frappes = [];
-  for (const texte of ['p', 'pa', 'par', 'para', 'parac', 'parace', 'parac', 'para', 'par', 'pa', 'p', '']) {
-    frappes.push(await page.evaluate((t) => window.korvalBanc.taper(t), texte));
-  }
+  await profile('frappe', async () => {
+    for (const texte of ['p', 'pa', 'par', 'para', 'parac', 'parace', 'parac', 'para', 'par', 'pa', 'p', '']) {
+      frappes.push(await page.evaluate((t) => window.korvalBanc.taper(t), texte));
+    }
+  });
   const tris = [];
-  for (const colonne of [1, 1, 3, 3, 0]) tris.push(await page.evaluate((c) => window.korvalBanc.trier(c), colonne));
+  await profile('tri', async () => {
+    for (const colonne of [1, 1, 3, 3, 0]) tris.push(await page.evaluate((c) => window.korvalBanc.trier(c), colonne));
+  });
   const lignes = await page.evaluate(() => window.korvalBanc.lignes());
   await page.close();
 
@@ -71,9 +80,10 @@ async function mesurer(navigateur, url, moduleId, n, facteur) {
   const page2 = await contexte.newPage();
   await page2.goto(`${url}?module=${moduleId}&n=0&auto=0`);
   await page2.waitForSelector('body[data-pret="1"]', { timeout: 300000 });
-  await ralentir(page2, facteur);
-  const lectureFroide = await page2.evaluate(() => window.korvalBanc.lire());
-  const apresTableau = await page2.evaluate(() => window.korvalBanc.ouvrir());
+  const cdp2 = await ralentir(page2, facteur);
+  const profile2 = profil ? profileur(cdp2) : async (_nom, f) => f();
+  const lectureFroide = await profile2('lecture-froide', () => page2.evaluate(() => window.korvalBanc.lire()));
+  const apresTableau = await profile2('apres-tableau', () => page2.evaluate(() => window.korvalBanc.ouvrir()));
   await contexte.close();
   return {
     ouverture: ouvertures[0],
@@ -87,6 +97,40 @@ async function mesurer(navigateur, url, moduleId, n, facteur) {
     apresTableau,
     lignes,
   };
+}
+
+/** Runs `f` under the page's CPU profiler; the profile goes to test-results/profil-module-NOM and
+ *  the functions with the most self time are printed. */
+function profileur(cdp) {
+  return async (nom, f) => {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+    const resultat = await f();
+    const { profile } = await cdp.send('Profiler.stop');
+    mkdirSync(resolve('test-results'), { recursive: true });
+    const fichier = resolve(`test-results/profil-module-${nom}.cpuprofile`);
+    writeFileSync(fichier, JSON.stringify(profile));
+    console.log(`\nprofil ${nom} → ${fichier}`);
+    for (const l of tempsPropres(profile).slice(0, 12)) console.log(`  ${l}`);
+    return resultat;
+  };
+}
+
+/** Self time per function of a CPU profile, largest first, as printable lines. */
+function tempsPropres(profile) {
+  const parNoeud = new Map(profile.nodes.map((n) => [n.id, n]));
+  const temps = new Map();
+  const { samples = [], timeDeltas = [] } = profile;
+  for (let i = 0; i < samples.length; i++) {
+    const { callFrame: c } = parNoeud.get(samples[i]);
+    const cle = `${c.functionName || '(anonyme)'} ${c.url.split('/').pop()}:${c.lineNumber + 1}`;
+    temps.set(cle, (temps.get(cle) ?? 0) + (timeDeltas[i + 1] ?? 0) / 1000);
+  }
+  const total = [...temps.values()].reduce((a, b) => a + b, 0);
+  return [...temps.entries()]
+    .sort((a, b) => b[1] - a[1])
+    .map(([cle, t]) => `${t.toFixed(1).padStart(8)} ms ${((100 * t) / total).toFixed(1).padStart(5)} %  ${cle}`);
 }
 
 function imprimer(titre, passes, objectifs) {
@@ -125,7 +169,8 @@ try {
       const ordre = tour % 2 === 0 ? versions : [...versions].reverse();
       for (const version of ordre) {
         charges.push(charge());
-        resultats.get(version.nom).push(await mesurer(navigateur, version.url, moduleId, n, facteur));
+        const profil = profiler && tour === 0 && version.url === banc.url && n === 20000 && facteur === 4;
+        resultats.get(version.nom).push(await mesurer(navigateur, version.url, moduleId, n, facteur, profil));
       }
     }
     charges.push(charge());

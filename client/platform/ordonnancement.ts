@@ -15,3 +15,48 @@ export function cederLaMain(): Promise<void> {
     } else setTimeout(resoudre, 0);
   });
 }
+
+// A hidden window draws no frame: past this delay the work runs without waiting for one.
+const ATTENTE_MAX_IMAGE_MS = 500;
+
+/**
+ * Calls `f` once the page has painted its next frame (the task after it), so that what was
+ * just rendered is on screen before long work starts. Returns the cancel.
+ */
+export function apresAffichage(f: () => void): () => void {
+  let fait = false;
+  const lancer = () => {
+    if (fait) return;
+    fait = true;
+    f();
+  };
+  const minuterie = setTimeout(lancer, typeof requestAnimationFrame === 'function' ? ATTENTE_MAX_IMAGE_MS : 0);
+  const image =
+    typeof requestAnimationFrame === 'function'
+      ? requestAnimationFrame(() => void cederLaMain().then(lancer))
+      : undefined;
+  return () => {
+    fait = true;
+    clearTimeout(minuterie);
+    if (image !== undefined) cancelAnimationFrame(image);
+  };
+}
+
+/** Runs the steps one per task (the page paints and answers input between them) once the next
+ *  frame is painted; returns the cancel, which stops before the next step. */
+export function enEtapesApresAffichage(etapes: readonly (() => void)[], fin?: () => void): () => void {
+  let annule = false;
+  let i = 0;
+  const suite = () => {
+    if (annule) return;
+    if (i < etapes.length) {
+      etapes[i++]!();
+      void cederLaMain().then(suite);
+    } else fin?.();
+  };
+  const annulerImage = apresAffichage(suite);
+  return () => {
+    annule = true;
+    annulerImage();
+  };
+}

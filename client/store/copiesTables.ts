@@ -20,6 +20,8 @@ export interface VueTable {
    * per-record work on records that did not change can be kept.
    */
   deriver<T>(cle: string, calcul: (fiches: readonly Fiche[], precedent: T | undefined) => T): T;
+  /** Whether `deriver` already holds the value of this key. */
+  connait(cle: string): boolean;
 }
 
 class Vue implements VueTable {
@@ -34,6 +36,9 @@ class Vue implements VueTable {
     const valeur = calcul(this.fiches, this.precedents?.get(cle) as T | undefined);
     this.derives.set(cle, valeur);
     return valeur;
+  }
+  connait(cle: string): boolean {
+    return this.derives.has(cle);
   }
 }
 

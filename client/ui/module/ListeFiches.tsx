@@ -26,6 +26,8 @@ const MARGE_LIGNES = 12;
 
 export interface ProprietesListe extends ProprietesLignes {
   fiches: readonly Fiche[];
+  /** The list's length when `fiches` is only its head (the rest is being ordered). */
+  total?: number;
   tri: Tri | null;
   defilementInitial: number;
   onDefilement(position: number): void;
@@ -107,10 +109,10 @@ export function ListeFiches(p: ProprietesListe) {
     if (el) setSuite(el.scrollLeft + el.clientWidth < el.scrollWidth - 1);
   }, [largeurs]);
 
-  const n = p.fiches.length;
+  const n = p.total ?? p.fiches.length;
   const debut = Math.max(0, Math.floor(haut / hauteurLigne) - MARGE_LIGNES);
   const fin = Math.min(n, Math.ceil((haut + hauteurVue) / hauteurLigne) + MARGE_LIGNES);
-  const visibles = p.fiches.slice(debut, fin);
+  const visibles = p.fiches.slice(debut, Math.min(fin, p.fiches.length));
   const toutes = n > 0 && p.selection.size === n;
   const nbColonnes = colonnes.length + 2;
 
@@ -224,7 +226,7 @@ export function ListeFiches(p: ProprietesListe) {
             </tr>
           )}
         </tbody>
-        {p.telephone && n > 0 && montants.length > 0 && (
+        {p.telephone && n > 0 && n === p.fiches.length && montants.length > 0 && (
           <tfoot>
             <tr class="korval-total">
               <td class="selection" />

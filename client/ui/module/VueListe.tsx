@@ -33,7 +33,7 @@ export function EnTeteListe({ module, liste, formation, peutEcrire }: Proprietes
     <header class="korval-module-entete">
       <div>
         <h2 class="korval-module-titre">{module.nom}</h2>
-        <div class="korval-module-compteur">{liste.toutes ? texteCompteur(liste.filtrees, peutEcrire) : ''}</div>
+        <div class="korval-module-compteur">{liste.toutes ? texteCompteur(liste.retenues, peutEcrire) : ''}</div>
       </div>
       {formation && <span class="korval-badge orange">Mode formation</span>}
     </header>
@@ -89,7 +89,8 @@ export function VueListe(p: ProprietesVueListe) {
       </div>
       <OutilsListe
         module={module}
-        fiches={liste.filtrees}
+        // Only the head is in order for a moment after opening: the tools take the whole list.
+        fiches={liste.complet ? liste.filtrees : liste.retenues}
         telephone={p.telephone}
         peutEcrire={p.peutEcrire}
         ouvert={p.etat.outils}
@@ -112,7 +113,7 @@ export function VueListe(p: ProprietesVueListe) {
           onReglages={p.documents.setReglages}
         />
       )}
-      {(selection.size > 0 || liste.filtrees.length > 0) && (
+      {(selection.size > 0 || liste.retenues.length > 0) && (
         // The bar's place is kept while nothing is ticked: ticking a row must not move the
         // rows under the pointer.
         <div class="korval-emplacement-selection">
@@ -132,7 +133,9 @@ export function VueListe(p: ProprietesVueListe) {
                 type="button"
                 class="korval-bouton compact"
                 onClick={() =>
-                  void p.documents.exporterSelection(liste.filtrees.filter((f) => selection.has(String(f.id))))
+                  void p.documents.exporterSelection(
+                    (liste.complet ? liste.filtrees : liste.retenues).filter((f) => selection.has(String(f.id))),
+                  )
                 }
               >
                 Exporter PDF sélection
@@ -154,7 +157,7 @@ export function VueListe(p: ProprietesVueListe) {
             </button>
           )}
         </div>
-      ) : liste.filtrees.length === 0 ? (
+      ) : liste.retenues.length === 0 ? (
         <div class="korval-vide korval-carte">
           <p>Aucun résultat ne correspond à votre recherche ou à vos filtres.</p>
           <button type="button" class="korval-bouton" onClick={liste.effacerFiltres}>
@@ -165,6 +168,7 @@ export function VueListe(p: ProprietesVueListe) {
         <ListeFiches
           module={module}
           fiches={liste.filtrees}
+          total={liste.complet ? undefined : liste.retenues.length}
           // Alignment is edited on the full table, even in the phone layout.
           telephone={p.telephone && !p.documents.modeAlignement}
           devise={p.devise}

@@ -22,7 +22,7 @@ const MINIMUM_COLONNE = 56;
 const MINIMUM_TEXTE = 130;
 const MAXIMUM_COLONNE = 340;
 /** Records looked at for the content width: enough for the screen, cheap on every keystroke. */
-const ECHANTILLON = 200;
+export const ECHANTILLON = 200;
 
 export interface LargeursColonnes {
   /** One width per column, in px; null for the column that takes what is left. */
@@ -31,8 +31,11 @@ export interface LargeursColonnes {
   total: number;
 }
 
-/** Width in px of a text in the table's face at this size, bold or not. */
-export type Mesure = (texte: string, taille: number, gras: boolean) => number;
+/** Width in px of a text in the table's face at this size, bold or not; `plusLarge`, when
+ *  given, is the widest of several texts, found with fewer measures. */
+export type Mesure = ((texte: string, taille: number, gras: boolean) => number) & {
+  plusLarge?: (textes: readonly string[], taille: number, gras: boolean) => number;
+};
 
 // Without a page to measure in: the form labels' estimate, widened for the interface's face.
 export const mesureEstimee: Mesure = (texte, taille, gras) => largeurTexteEm(texte) * taille * (gras ? 1.25 : 1.15);
@@ -57,8 +60,9 @@ export function largeursColonnes(
       for (const o of champ.options ?? []) contenu = Math.max(contenu, mesure(o, TAILLE_BADGE, true));
       contenu += MARGES_BADGE;
     } else {
-      for (const f of echantillon)
-        contenu = Math.max(contenu, mesure(texteCellule(champ, f[cle], devise), TAILLE_CELLULE, false));
+      const textes = echantillon.map((f) => texteCellule(champ, f[cle], devise));
+      if (mesure.plusLarge) contenu = mesure.plusLarge(textes, TAILLE_CELLULE, false);
+      else for (const t of textes) contenu = Math.max(contenu, mesure(t, TAILLE_CELLULE, false));
     }
     if (index === 0 && echantillon.some((f) => f.est_exemple === true)) contenu += LARGEUR_MARQUE_EXEMPLE;
     // Headers may wrap onto two lines: only their longest word (or the sort mark) must fit.

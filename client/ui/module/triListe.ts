@@ -77,7 +77,7 @@ export function clePrimaire(texte: string): string | undefined {
   return String.fromCharCode.apply(null, tampon.subarray(0, n) as unknown as number[]);
 }
 
-type Cle = number | string;
+export type Cle = number | string;
 
 function cleDeTri(champ: DefinitionChamp | undefined, numerique: boolean, valeur: unknown): Cle {
   if (numerique) return versNombre(valeur);
@@ -85,6 +85,35 @@ function cleDeTri(champ: DefinitionChamp | undefined, numerique: boolean, valeur
   if (champ?.type === 'date') return dateVersIso(texte);
   return texte;
 }
+
+type Nature = 'nombre' | 'brut' | 'texte';
+
+function natureColonne(module: DefinitionModule, colonne: string) {
+  const champ = champParCle(module, colonne);
+  const numerique = !!champ && (estColonneMontant(champ) || champ.type === 'entier');
+  const nature: Nature = numerique ? 'nombre' : champ?.type === 'date' ? 'brut' : 'texte';
+  return { champ, numerique, nature };
+}
+
+/** A column's sort key of one record, and the ascending comparison of two keys: the order
+ *  `ordreCroissant` prepares, for looking at a few records without preparing it. */
+export function clesDeColonne(
+  module: DefinitionModule,
+  colonne: string,
+): { cle: (f: Fiche) => Cle; comparer: (a: Cle, b: Cle) => number } {
+  const { champ, numerique, nature } = natureColonne(module, colonne);
+  return {
+    cle: (f) => cleDeTri(champ, numerique, f[colonne]),
+    comparer:
+      nature === 'texte'
+        ? (a, b) => collation.compare(a as string, b as string)
+        : (a, b) => (a < b ? -1 : a > b ? 1 : 0),
+  };
+}
+
+/** The text `ordonnerParModification` orders by. */
+export const cleModification = (f: Fiche) =>
+  typeof f.modifie_le === 'string' ? f.modifie_le : String(f.modifie_le ?? '');
 
 const comparerTextes = (x: string, y: string, px: string | undefined, py: string | undefined) =>
   px !== undefined && py !== undefined && px !== py ? (px < py ? -1 : 1) : collation.compare(x, y);
@@ -150,9 +179,7 @@ export function ordreCroissant<T>(
   colonne: string,
   fiche: (e: T) => Fiche,
 ): OrdreColonne {
-  const champ = champParCle(module, colonne);
-  const numerique = !!champ && (estColonneMontant(champ) || champ.type === 'entier');
-  const nature = numerique ? 'nombre' : champ?.type === 'date' ? 'brut' : 'texte';
+  const { champ, numerique, nature } = natureColonne(module, colonne);
   return ordreDesCles(
     liste.map((e) => cleDeTri(champ, numerique, fiche(e)[colonne])),
     nature,
@@ -161,7 +188,7 @@ export function ordreCroissant<T>(
 
 /** The ascending order of keys given per record: numbers, texts by code units, or texts by
  *  French collation. */
-function ordreDesCles(parFiche: readonly Cle[], nature: 'nombre' | 'brut' | 'texte'): OrdreColonne {
+function ordreDesCles(parFiche: readonly Cle[], nature: Nature): OrdreColonne {
   const n = parFiche.length;
   // Statuses, categories and dates repeat: each distinct key is ordered once, not each record.
   const distinctes = new Map<Cle, number>();
@@ -227,7 +254,7 @@ export function trierListe<T>(module: DefinitionModule, liste: readonly T[], tri
 /** Newest change first (text comparison of `modifie_le`, ties in list order); sorts the given
  *  array in place. */
 export function ordonnerParModification(fiches: Fiche[]): Fiche[] {
-  const cles = fiches.map((f) => (typeof f.modifie_le === 'string' ? f.modifie_le : String(f.modifie_le ?? '')));
+  const cles = fiches.map(cleModification);
   appliquerOrdre(fiches.slice(), ordreDesCles(cles, 'brut'), 'desc').forEach((f, i) => (fiches[i] = f));
   return fiches;
 }

@@ -24,13 +24,15 @@ export function useIndicateurs(
   filtre: string,
   recherche: string,
   devise: string,
+  /** The list is drawn from its head: nothing is computed before that is painted. */
+  differer = false,
 ): Indicateur[] {
   const cle = `${module.id}|${devise}|${filtre}|${normaliserRecherche(recherche)}`;
   const connus = vue?.deriver('indicateurs', () => new Map<string, Indicateur[]>());
   const affiches = useRef<Indicateur[] | null>(null);
   const [, setCalcules] = useState(0);
   let valeur = connus?.get(cle);
-  if (!valeur && (affiches.current === null || fiches.length <= SEUIL_DIFFERE)) {
+  if (!valeur && !differer && (affiches.current === null || fiches.length <= SEUIL_DIFFERE)) {
     valeur = calculerIndicateurs(module, fiches, devise);
     connus?.set(cle, valeur);
   }
@@ -43,5 +45,8 @@ export function useIndicateurs(
     return () => clearTimeout(minuterie);
   }, [valeur, connus, cle, module, fiches, devise]);
   if (valeur) affiches.current = valeur;
-  return affiches.current ?? [];
+  // The strip keeps its height while its first figures are computed: the list does not move.
+  return (
+    affiches.current ?? (differer ? module.indicateurs.map((i) => ({ libelle: i.libelle, valeur: '\u00a0' })) : [])
+  );
 }

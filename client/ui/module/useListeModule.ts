@@ -1,21 +1,40 @@
 // The list side of the module screen: reading the records (and the titles of the referenced
 // tables) through the depot, search, status filter, sort, selection and the list memory.
 // Search entries and sorted orders are derived from the depot's view of the table, so they are
-// computed once per version of the table, and a keystroke only filters.
+// computed once per version of the table, and a keystroke only filters. On a large table read
+// afresh, the list at the top is drawn from its head alone, and the whole order is prepared in
+// steps once that is painted.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DefinitionModule, Fiche } from '../../model/types';
+import { enEtapesApresAffichage } from '../../platform/ordonnancement';
 import type { DepotFiches, VueTable } from '../../store';
+import { ECHANTILLON } from './largeursColonnes';
 import { champStatut, titreFiche } from './listeModule';
-import { filtrerFiches, preparerEntrees, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
-import { appliquerOrdre, ordonnerParModification, ordreCroissant, type Tri } from './triListe';
+import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
+import { premieresFiches } from './premierEcran';
+import { filtrerFiches, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
+import type { Tri } from './triListe';
 import { useIndicateurs } from './useIndicateurs';
 import { ecrireMemoire, lireMemoire } from './memoireListe';
+
+/** Above this many records, an order not known yet is drawn from the list's head first. */
+const SEUIL_TETE = 2000;
+/** The head: a screenful and more, and every record the column widths are measured on, so
+ *  that neither the rows nor the columns move when the whole list takes its place. */
+const TETE = Math.max(ECHANTILLON, 100);
+const AUCUNE_ENTREE: EntreeListe[] = [];
 
 export interface ListeModule {
   /** Null while the first read runs. */
   toutes: readonly Fiche[] | null;
-  /** The records shown: status filter, search and sort applied. */
-  filtrees: Fiche[];
+  /** The records shown: status filter, search and sort applied. While `complet` is false, only
+   *  the head of that list (see `total`). */
+  filtrees: readonly Fiche[];
+  /** False while the list is drawn from its head and its whole order is being prepared. */
+  complet: boolean;
+  /** The records of `filtrees` when complete, in no particular order otherwise: what the count,
+   *  the indicators and "select all" take. */
+  retenues: readonly Fiche[];
   indicateurs: { libelle: string; valeur: string }[];
   references: Record<string, string[]>;
   recherche: string;
@@ -38,11 +57,6 @@ export interface ListeModule {
   deselectionner(ids: readonly string[]): void;
 }
 
-const entreesDe = (vue: VueTable) =>
-  vue.deriver<EntreeListe[]>('entrees', (fiches, precedentes) =>
-    preparerEntrees(ordonnerParModification([...fiches]), precedentes),
-  );
-
 export function useListeModule(
   module: DefinitionModule,
   depot: DepotFiches,
@@ -61,6 +75,7 @@ export function useListeModule(
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set<string>());
   const defilement = useRef(memoire.defilement);
   const chargement = useRef(0);
+  const [, setOrdresPrets] = useState(0);
 
   const charger = useCallback(async (): Promise<readonly Fiche[]> => {
     const numero = ++chargement.current;
@@ -85,22 +100,43 @@ export function useListeModule(
     return depot.abonner?.(() => void charger());
   }, [depot, charger]);
 
+  const filtreEffectif = statut ? filtre : 'TOUS';
+  // The head stands for the list while a version of the table is new (two sorts to wait for;
+  // a later sort is one, about the price of finding the head), where the screen shows the top
+  // of it and no search (which needs every record's text anyway) is on.
+  const tete =
+    !!vue &&
+    vue.fiches.length > SEUIL_TETE &&
+    recherche === '' &&
+    defilement.current === 0 &&
+    !entreesPretes(vue) &&
+    !ordrePret(vue, tri);
+  useEffect(() => {
+    if (!tete || !vue) return;
+    return enEtapesApresAffichage(etapesOrdre(module, vue, tri), () => setOrdresPrets((n) => n + 1));
+  }, [tete, vue, module, tri]);
+  const premieres = useMemo(
+    () => (tete && vue ? premieresFiches(module, vue.fiches, tri, filtreEffectif, TETE) : null),
+    [tete, vue, module, tri, filtreEffectif],
+  );
+
   // Search texts are prepared in idle time after opening. Each column's order is prepared once
   // per version of the table, both directions read from it; the filter keeps the order.
-  const entrees = useMemo(() => (vue ? entreesDe(vue) : []), [vue]);
+  const triees = vue && !tete ? listeOrdonnee(module, vue, tri) : AUCUNE_ENTREE;
+  const entrees = vue && !tete ? listeOrdonnee(module, vue, null) : AUCUNE_ENTREE;
   useEffect(() => preparerTextesEnArrierePlan(entrees), [entrees]);
-  const triees = useMemo(() => {
-    if (!vue || !tri) return entrees;
-    const { colonne, sens } = tri;
-    return vue.deriver(`tri:${colonne}|${sens}`, () => {
-      const ordre = vue.deriver(`ordre:${colonne}`, () => ordreCroissant(module, entrees, colonne, (e) => e.fiche));
-      return appliquerOrdre(entrees, ordre, sens);
-    });
-  }, [vue, entrees, module, tri]);
   // A keystroke filters the earlier result it extends; erasing finds the earlier result as it was.
-  const filtreEffectif = statut ? filtre : 'TOUS';
-  const filtrees = useMemo(() => filtrerFiches(triees, filtreEffectif, recherche), [triees, filtreEffectif, recherche]);
-  const indicateurs = useIndicateurs(module, vue, filtrees, filtreEffectif, recherche, devise);
+  const completes = useMemo(
+    () => (tete ? null : filtrerFiches(triees, filtreEffectif, recherche)),
+    [tete, triees, filtreEffectif, recherche],
+  );
+  const retenues = useMemo(
+    () =>
+      completes ?? (filtreEffectif === 'TOUS' ? vue!.fiches : vue!.fiches.filter((f) => f.statut === filtreEffectif)),
+    [completes, vue, filtreEffectif],
+  );
+  const filtrees = completes ?? premieres ?? [];
+  const indicateurs = useIndicateurs(module, vue, retenues, filtreEffectif, recherche, devise, tete);
 
   const changerRecherche = (r: string) => {
     setRecherche(r);
@@ -114,6 +150,8 @@ export function useListeModule(
   return {
     toutes: vue ? vue.fiches : null,
     filtrees,
+    complet: !tete,
+    retenues,
     indicateurs,
     references,
     recherche,
@@ -151,9 +189,9 @@ export function useListeModule(
       }),
     toutBasculer: () =>
       setSelection((s) =>
-        s.size === filtrees.length && filtrees.length > 0
+        s.size === retenues.length && retenues.length > 0
           ? new Set<string>()
-          : new Set(filtrees.map((f) => String(f.id ?? ''))),
+          : new Set(retenues.map((f) => String(f.id ?? ''))),
       ),
     deselectionner: (ids) => setSelection((s) => new Set([...s].filter((id) => !ids.includes(id)))),
   };
