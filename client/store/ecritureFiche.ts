@@ -118,17 +118,14 @@ export async function ecrireFiche(
       if (reste) await ecrireListeTombstonesBrute(tx, reste);
     }
     // The last writes go with the commit, none waiting for the other's answer: a refused one
-    // aborts all of them.
-    const ecritures: Promise<unknown>[] = [];
-    if (!ajoutee) ecritures.push(resultatRequete(magasin.put(fiche)));
+    // aborts the transaction, and its error is the one the save rejects with.
+    if (!ajoutee) magasin.put(fiche);
     if (!formation) {
       const action = stocke ? 'MODIFICATION' : 'CREATION';
       const details = `version=${String(fiche.version_enregistrement)}`;
-      const entree = entreeApres(derniere, utilisateur, action, `${table}:${id}`, details);
-      ecritures.push(resultatRequete(tx.objectStore('journal').add(entree)));
+      tx.objectStore('journal').add(entreeApres(derniere, utilisateur, action, `${table}:${id}`, details));
     }
     terminerRequetes(tx);
-    await Promise.all(ecritures);
     await fin;
     return fiche;
   } catch (erreur) {
