@@ -1,8 +1,10 @@
 // Benchmark of the store's save (enregistrerFiche) against PouchDB's put, same records, same
 // headless Chromium, at 1× and 4× CPU throttling, and with 2 000 deletion markers stored
 // against none. Within a round the contenders take turns, 50 saves at a time; each round's
-// ratio is printed against its goal, then their median and spread, with the machine's load.
-// Asserts nothing. `npm run bench:depot`
+// ratio is printed against its goal, then their median and spread, with the machine's load, and
+// at 1× beside it the page's main-thread CPU time per save, which a busy machine moves much less
+// than the elapsed time (not at 4×: it would count what the throttling itself burns, which
+// depends on the load). Asserts nothing. `npm run bench:depot`
 // Options: --n 1000 (saves per round), --tours 3, --profil (writes a CPU profile of one
 // round of store saves at 4× to test-results/profil-depot.cpuprofile), --avant DIR (another
 // checkout of the project, e.g. `git archive` of the previous commit: its store is timed in
@@ -48,6 +50,7 @@ async function ouvrir(url, facteur) {
   await page.goto(`${url}depot.html`);
   await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
   const cdp = await ralentir(page, facteur);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   // One untimed slice of each: the first round would otherwise pay for compiling the code.
   await page.evaluate(async (n) => {
     await window.korvalDepot.preparerMagasin(n, 0);
@@ -58,6 +61,10 @@ async function ouvrir(url, facteur) {
   return { page, cdp };
 }
 
+/** CPU time of the page's main thread so far, in ms. */
+const tempsFil = async (cdp) =>
+  1000 * ((await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime')?.value ?? NaN);
+
 const chiffres = (l) => `médiane ${mediane(l).toFixed(2)}, écart ${ecart(l)}`;
 const atteint = (l, seuil) => (l.every((r) => r >= seuil) ? 'atteint à chaque tour' : 'NON atteint');
 
@@ -66,22 +73,28 @@ try {
     const apres = await ouvrir(banc.url, facteur);
     const avant = serveurAvant ? await ouvrir(serveurAvant.url, facteur) : null;
     const m = { sans: [], avec: [], pouch: [], avant: [] };
+    const cpu = { sans: [], pouch: [], avant: [] };
     for (let t = 0; t < TOURS; t++) {
       const temps = { sans: 0, pouch: 0, avant: 0 };
+      const fil = { sans: 0, pouch: 0, avant: 0 };
       const contendants = [
-        ['sans', apres.page, 'magasin'],
-        ['pouch', apres.page, 'pouch'],
-        ...(avant ? [['avant', avant.page, 'magasin']] : []),
+        ['sans', apres, 'magasin'],
+        ['pouch', apres, 'pouch'],
+        ...(avant ? [['avant', avant, 'magasin']] : []),
       ];
       await apres.page.evaluate((n) => window.korvalDepot.preparerMagasin(n, 0), N);
       await apres.page.evaluate((n) => window.korvalDepot.preparerPouch(n), N);
       await avant?.page.evaluate((n) => window.korvalDepot.preparerMagasin(n, 0), N);
       for (let debut = 0; debut < N; debut += TRANCHE)
-        for (const [cle, page, nom] of contendants)
+        for (const [cle, { page, cdp }, nom] of contendants) {
+          const fil0 = await tempsFil(cdp);
           temps[cle] += await page.evaluate(
             ([f, d, n]) => window.korvalDepot[f](d, n),
             [nom, debut, Math.min(N, debut + TRANCHE)],
           );
+          fil[cle] += (await tempsFil(cdp)) - fil0;
+        }
+      for (const cle of Object.keys(cpu)) cpu[cle].push(fil[cle] / N);
       m.sans.push(parSeconde(temps.sans));
       m.pouch.push(parSeconde(temps.pouch));
       if (avant) m.avant.push(parSeconde(temps.avant));
@@ -116,6 +129,14 @@ try {
           `${chiffres(rapportsAvant)} ; objectif ≥ 1,0 à chaque tour : ${atteint(rapportsAvant, 1)}`,
       );
     }
+    const msCpu = (l) => `${mediane(l).toFixed(2)} ms`;
+    const rapportsCpu = cpu.pouch.map((p, i) => p / cpu.sans[i]);
+    if (facteur === 1)
+      console.log(
+        `  temps CPU du fil principal par enregistrement (médianes) : enregistrerFiche ${msCpu(cpu.sans)}, ` +
+          `PouchDB put ${msCpu(cpu.pouch)}${avant ? `, avant ${msCpu(cpu.avant)}` : ''} ; ` +
+          `PouchDB ÷ enregistrerFiche, par tour : ${parTour(rapportsCpu)} → ${chiffres(rapportsCpu)}`,
+      );
     console.log(
       `  avec 2 000 marqueurs ÷ sans, par tour : ${parTour(marqueurs)} → ${chiffres(marqueurs)} ; ` +
         `objectif ≥ 0,9 à chaque tour : ${atteint(marqueurs, 0.9)}`,

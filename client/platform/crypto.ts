@@ -1,7 +1,8 @@
 // Random values, UUIDs and hashing. A page served over plain http on a LAN address is not a
 // secure context: crypto.subtle and crypto.randomUUID are missing there, while
 // crypto.getRandomValues stays. Every function here therefore has a path that needs only
-// getRandomValues; the PBKDF2 and SHA-256 results are identical on both paths.
+// getRandomValues; the PBKDF2 and SHA-256 results are identical on both paths. UUIDs always
+// come from getRandomValues.
 import { gcm } from '@noble/ciphers/aes.js';
 import { pbkdf2Async } from '@noble/hashes/pbkdf2.js';
 import { sha256 } from '@noble/hashes/sha2.js';
@@ -29,22 +30,31 @@ export function octetsAleatoires(n: number): Uint8Array {
   return octets;
 }
 
+const HEX = Array.from({ length: 256 }, (_, i) => i.toString(16).padStart(2, '0'));
+
+// Random bytes drawn 64 UUIDs at a time, each byte used once: one draw from the generator
+// costs about as much as one UUID asked of the platform (a save makes two).
+const OCTETS_RESERVE = 16 * 64;
+let reserve: Uint8Array = new Uint8Array(0);
+let position = 0;
+
 /** Version-4 UUID built from random bytes (RFC 9562 layout), lower case with hyphens. */
 export function uuidDepuisAleatoire(): string {
-  const o = octetsAleatoires(16);
-  o[6] = (o[6]! & 0x0f) | 0x40;
-  o[8] = (o[8]! & 0x3f) | 0x80;
-  const h = bytesToHex(o);
-  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+  if (position + 16 > reserve.length) {
+    reserve = octetsAleatoires(OCTETS_RESERVE);
+    position = 0;
+  }
+  const o = reserve;
+  const i = position;
+  position += 16;
+  const h = (k: number) => HEX[o[i + k]!]!;
+  return (
+    `${h(0)}${h(1)}${h(2)}${h(3)}-${h(4)}${h(5)}-${HEX[(o[i + 6]! & 0x0f) | 0x40]!}${h(7)}-` +
+    `${HEX[(o[i + 8]! & 0x3f) | 0x80]!}${h(9)}-${h(10)}${h(11)}${h(12)}${h(13)}${h(14)}${h(15)}`
+  );
 }
 
-function uuidPlateforme(): string {
-  const c = globalThis.crypto;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
-  return uuidDepuisAleatoire();
-}
-
-let generateurUuid: () => string = uuidPlateforme;
+let generateurUuid: () => string = uuidDepuisAleatoire;
 
 /** A new random version-4 UUID. */
 export function uuid(): string {
@@ -57,7 +67,7 @@ export function definirUuid(fn: () => string): void {
 }
 
 export function reinitialiserUuid(): void {
-  generateurUuid = uuidPlateforme;
+  generateurUuid = uuidDepuisAleatoire;
 }
 
 /** SHA-256 of the UTF-8 bytes of the text, as 64 lower-case hex characters. Synchronous on

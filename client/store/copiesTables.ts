@@ -6,7 +6,7 @@
 import type { IDBPDatabase } from 'idb';
 import { TABLES_FICHES } from '../model/catalogue';
 import type { Fiche } from '../model/types';
-import { ouvrirCanal } from '../platform/canal';
+import { ouvrirCanalDiscret } from '../platform/canal';
 import { ouvrirBase } from './base';
 import { exigerTableModule } from './transaction';
 
@@ -75,9 +75,9 @@ export function definirLecteurTables(fabrique: ((base: LecteurTable) => LecteurT
 
 // Other pages of the same origin (a second tab of the principal in a browser) and code that
 // writes a table directly announce their writes on this channel: {table} names the table
-// changed, an absent table means all of them.
+// changed, an absent table means all of them. A page that knows of no other sends nothing.
 export const CANAL_TABLES = 'korval-tables';
-const canal = ouvrirCanal(CANAL_TABLES, (message) => {
+const canal = ouvrirCanalDiscret(CANAL_TABLES, (message) => {
   const table = (message as { table?: unknown } | null)?.table;
   oublierLocalement(typeof table === 'string' ? table : undefined);
 });

@@ -61,14 +61,14 @@ export async function ajouterDansTransaction(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  const entree = entreeApres(await lireDerniereEntree(magasin), utilisateur, action, cible, details);
+  const entree = entreeApres(await lireDerniereEntree(unwrap(magasin)), utilisateur, action, cible, details);
   await magasin.add(entree);
   return entree;
 }
 
 /** The last entry in journal order, read through the transaction that will append after it. */
-export async function lireDerniereEntree(magasin: MagasinJournal): Promise<EntreeJournal | undefined> {
-  const curseur = await resultatRequete(unwrap(magasin).index(INDEX_ORDRE_JOURNAL).openCursor(null, 'prev'));
+export async function lireDerniereEntree(magasin: IDBObjectStore): Promise<EntreeJournal | undefined> {
+  const curseur = await resultatRequete(magasin.index(INDEX_ORDRE_JOURNAL).openCursor(null, 'prev'));
   return curseur?.value as EntreeJournal | undefined;
 }
 

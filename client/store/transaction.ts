@@ -1,7 +1,7 @@
 // What every writer of module tables shares: the module-table check and one read-write
 // transaction that commits or rolls back as a whole, with the tombstone list read and written
 // inside it.
-import { unwrap, type IDBPDatabase, type IDBPTransaction } from 'idb';
+import { wrap, type IDBPDatabase, type IDBPTransaction } from 'idb';
 import { estTableFiches } from '../model/catalogue';
 import { ouvrirBase } from './base';
 import {
@@ -60,7 +60,7 @@ export function resultatRequete<T>(requete: IDBRequest<T>): Promise<T> {
   });
 }
 
-function terminerRequetes(tx: Transaction): void {
+export function terminerRequetes(tx: Transaction | IDBTransaction): void {
   try {
     tx.commit();
   } catch {
@@ -68,14 +68,28 @@ function terminerRequetes(tx: Transaction): void {
   }
 }
 
-/**
- * For a `travail` whose last requests are writes: they are sent together with the commit
- * instead of one after the other's answer. Resolves once they have all succeeded; the first
- * refused one rejects with its own error, and aborts the transaction as an awaited one would.
- */
-export async function ecrireEtTerminer(tx: Transaction, ecritures: readonly Promise<unknown>[]): Promise<void> {
-  terminerRequetes(tx);
-  await Promise.all(ecritures);
+/** Settles when the transaction has committed (resolves) or aborted (rejects with its error). */
+export function finDeTransaction(tx: IDBTransaction): Promise<void> {
+  return new Promise((ok, ko) => {
+    tx.oncomplete = () => ok();
+    tx.onabort = () => ko(tx.error ?? new DOMException('Transaction annulée', 'AbortError'));
+  });
+}
+
+/** The idb face of a transaction opened without it, for the rare paths written with idb. */
+function avecIdb(tx: IDBTransaction): Transaction {
+  const enveloppe = wrap(tx) as unknown as Transaction;
+  enveloppe.done.catch(() => {}); // the caller observes the transaction's end itself
+  return enveloppe;
+}
+
+/** The list read and written through a transaction opened without idb (a save's). */
+export function lireListeTombstonesBrute(tx: IDBTransaction): Promise<Tombstone[]> {
+  return lireListeTombstones(avecIdb(tx));
+}
+
+export function ecrireListeTombstonesBrute(tx: IDBTransaction, liste: Tombstone[]): Promise<void> {
+  return ecrireListeTombstones(avecIdb(tx), liste);
 }
 
 export async function lireListeTombstones(tx: Transaction): Promise<Tombstone[]> {
@@ -104,8 +118,8 @@ let indexConnu: { base: unknown; version: number; texte: string } | null = null;
  * before the index existed (a list but no version) has its index written here, once, from the
  * list.
  */
-export async function aUnTombstone(tx: Transaction, table: string, id: string): Promise<boolean> {
-  const meta = unwrap(tx).objectStore('meta');
+export async function aUnTombstone(tx: IDBTransaction, table: string, id: string): Promise<boolean> {
+  const meta = tx.objectStore('meta');
   const version = ((await resultatRequete(meta.get(CLE_VERSION_TOMBSTONES))) as { valeur?: unknown } | undefined)
     ?.valeur;
   if (typeof version === 'number') {
@@ -115,7 +129,7 @@ export async function aUnTombstone(tx: Transaction, table: string, id: string): 
     }
     return indexNomme(indexConnu.texte, table, id);
   }
-  const liste = await lireListeTombstones(tx);
-  await ecrireListeTombstones(tx, liste);
+  const liste = await lireListeTombstonesBrute(tx);
+  await ecrireListeTombstonesBrute(tx, liste);
   return indexNomme(indexTombstones(liste), table, id);
 }
