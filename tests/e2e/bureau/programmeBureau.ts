@@ -21,6 +21,7 @@ export function environnementAppli(port: number): Record<string, string> {
 }
 
 const PREFIXE = 'KORVAL_TEST_RESULTAT ';
+const DELAI_RESULTAT = 110000;
 
 export interface Maison {
   home: string;
@@ -129,10 +130,13 @@ export async function executerDansLaFenetre(
     });
     enfant.stderr!.on('data', (morceau: Buffer) => (erreurs += morceau.toString('utf8')));
     enfant.on('exit', (code) => ko(new Error(`programme terminé (${code}) sans résultat :\n${sortie}\n${erreurs}`)));
+    // A deadline, not a wait: a loaded machine (the browser files run two at a time beside
+    // other work) can take well over a minute to start the window and set up an account;
+    // the scenarios' own limit (120 s) stays the last word.
     setTimeout(() => {
       enfant.kill('SIGKILL');
-      ko(new Error(`pas de résultat en 60 s :\n${sortie}\n${erreurs}`));
-    }, 60000);
+      ko(new Error(`pas de résultat en ${DELAI_RESULTAT / 1000} s :\n${sortie}\n${erreurs}`));
+    }, DELAI_RESULTAT);
   });
   const fermer = async () => {
     if (enfant.exitCode === null) enfant.kill('SIGTERM');
