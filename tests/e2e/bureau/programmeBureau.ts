@@ -130,9 +130,8 @@ export async function executerDansLaFenetre(
     });
     enfant.stderr!.on('data', (morceau: Buffer) => (erreurs += morceau.toString('utf8')));
     enfant.on('exit', (code) => ko(new Error(`programme terminé (${code}) sans résultat :\n${sortie}\n${erreurs}`)));
-    // A deadline, not a wait: a loaded machine (the browser files run two at a time beside
-    // other work) can take well over a minute to start the window and set up an account;
-    // the scenarios' own limit (120 s) stays the last word.
+    // A deadline, not a wait: a loaded machine can take over a minute to start the window
+    // and set up an account; the scenarios' own limit (120 s) stays the last word.
     setTimeout(() => {
       enfant.kill('SIGKILL');
       ko(new Error(`pas de résultat en ${DELAI_RESULTAT / 1000} s :\n${sortie}\n${erreurs}`));
