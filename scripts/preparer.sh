@@ -121,8 +121,10 @@ if [ -n "$WEB_PID" ]; then
   debut=$SECONDS
 fi
 construire
-grep -q '^ninja: no work to do' <<<"$sortie" || echo "Programmes natifs construits."
-duree "construction native" "$debut"
+if ! grep -q '^ninja: no work to do' <<<"$sortie"; then
+  echo "Programmes natifs construits."
+  duree "construction native" "$debut"
+fi
 if ((${#DUREES_PREPARATION[@]})); then
   printf '   préparation en %d s :' $((SECONDS - DEBUT_PREPARATION))
   printf ' %s ;' "${DUREES_PREPARATION[@]}"
