@@ -1,16 +1,16 @@
 import { defineConfig } from 'vitest/config';
 
 // Browser scenarios, in two groups, one after the other:
-// - "navigateur": the files that only drive Chromium (and the LAN host tool), two files at a
-//   time. Each works in contexts of its own, on ephemeral loopback ports and private temporary
-//   folders, so they share nothing but the run's Chromium.
+// - "navigateur": the files that only drive Chromium (and the LAN host tool). Each works in
+//   contexts of its own, on ephemeral loopback ports and private temporary folders, so they
+//   share nothing but the run's Chromium; KORVAL_E2E_FICHIERS=2 runs two of them at a time.
+//   One at a time by default: on a heavily loaded machine two at a time has let a page miss
+//   its 30 s waits.
 // - "bureau": the files that start the real desktop program (a window on the X display, the
-//   whole system under WebKitWebDriver), one at a time: windows are found by their title on
-//   one display, and the load scenarios need the machine to themselves.
-// KORVAL_E2E_FICHIERS=1 runs the first group one file at a time too (the Windows host under
-// wine, a slow machine).
+//   whole system under WebKitWebDriver), always one at a time: windows are found by their
+//   title on one display, and the load scenarios need the machine to themselves.
 const SERIE = ['tests/e2e/bureau/**/*.e2e.test.ts', 'tests/e2e/systeme/**/*.e2e.test.ts'];
-const FICHIERS_A_LA_FOIS = Number(process.env.KORVAL_E2E_FICHIERS ?? 2);
+const FICHIERS_A_LA_FOIS = Number(process.env.KORVAL_E2E_FICHIERS ?? 1);
 
 const commun = {
   root: '.',
