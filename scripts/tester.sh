@@ -110,7 +110,8 @@ etapes_windows() {
   # The report is written only when the run ends: a crashed or stuck run leaves none, and
   # the missing report counts as a failure.
   rm -f "$RESULTATS/hote-wine.json"
-  timeout -k 10 "${KORVAL_DELAI_HOTE_WINE:-900}" bash scripts/windows.sh hote npx vitest run \
+  # One file at a time: the two files would otherwise each start a Windows host under wine.
+  KORVAL_E2E_FICHIERS=1 timeout -k 10 "${KORVAL_DELAI_HOTE_WINE:-900}" bash scripts/windows.sh hote npx vitest run \
     --config tests/e2e/vitest.config.ts tests/e2e/equipe/cycle.e2e.test.ts tests/e2e/secondaire/appareil.e2e.test.ts \
     --reporter=default --reporter=json --outputFile.json="$RESULTATS/hote-wine.json" 2>&1 |
     tee "$RESULTATS/hote-wine.log"

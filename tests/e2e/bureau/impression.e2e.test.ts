@@ -2,6 +2,7 @@
 // system's print dialog as a window of the program, over the main window. The page's message
 // waits for the dialog's answer (unit-tested in client/documents); here the dialog must exist.
 import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import { afterAll, describe, expect, it } from 'vitest';
 import { SCENES_TERRAIN, scriptScene } from '../polish/scenes';
 import { join } from 'node:path';
@@ -13,6 +14,7 @@ import {
   fenetreNommee,
   nouvelleMaison,
   preparerEcran,
+  PROGRAMME,
   programmeDisponible,
   proprietesX,
 } from './programmeBureau';
@@ -22,16 +24,33 @@ afterAll(() => arreterEcran());
 describe.skipIf(!programmeDisponible)('impression dans la fenêtre de bureau', () => {
   it('« Imprimer » ouvre la fenêtre d’impression du système', async () => {
     const scene = SCENES_TERRAIN.find((s) => s.nom === 't25-3-impression')!;
-    // The click comes once the script has answered: the print dialog holds the page.
+    // The print dialog holds the window's loop: the click must come once the script's answer
+    // is out. The page clicks when a signal appears that the test sets after reading that
+    // answer — a removable drive showing under the roots the program lists.
+    const maison = nouvelleMaison();
+    const medias = join(maison.home, 'medias');
+    mkdirSync(medias);
     const script = scriptScene({
       ...scene,
       etapes: scene.etapes
-        .replace("bouton('Imprimer').click();", "setTimeout(() => bouton('Imprimer').click(), 1500);")
+        .replace(
+          "bouton('Imprimer').click();",
+          `void (async () => {
+             const natif = window.__KORVAL_NATIF__;
+             while (JSON.parse(await natif.invoquer('lister_supports_amovibles', {})).length === 0)
+               await new Promise((ok) => setTimeout(ok, 50));
+             bouton('Imprimer').click();
+           })();`,
+        )
         .replace(/await attendre\(\(\) => document\.querySelector\('\.korval-message'\), 60000\);/, ''),
     });
-    const { resultat, fermer } = await executerDansLaFenetre(nouvelleMaison(), script, true);
+    const { resultat, fermer } = await executerDansLaFenetre(maison, script, true, PROGRAMME, {
+      KORVAL_RACINES_AMOVIBLES: medias,
+    });
     try {
       expect(resultat).toBe('ok');
+      expect(fenetreNommee('Imprimer') ?? fenetreNommee('Print')).toBeUndefined();
+      mkdirSync(join(medias, 'SIGNAL'));
       await expect
         .poll(() => fenetreNommee('Imprimer') ?? fenetreNommee('Print'), { timeout: 60000, interval: 500 })
         .toBeDefined();

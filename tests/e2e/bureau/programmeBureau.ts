@@ -21,6 +21,7 @@ export function environnementAppli(port: number): Record<string, string> {
 }
 
 const PREFIXE = 'KORVAL_TEST_RESULTAT ';
+const DELAI_RESULTAT = 110000;
 
 export interface Maison {
   home: string;
@@ -37,21 +38,37 @@ export function nouvelleMaison(): Maison {
 let xvfb: ChildProcess | undefined;
 let ecran = process.env.DISPLAY;
 
-/** A display for the window: the caller's, or a private Xvfb kept until arreterEcran(). */
+/**
+ * A display for the window: the caller's, or a private Xvfb kept until arreterEcran(). Xvfb
+ * itself takes a free display number and writes it once it accepts clients, so two runs
+ * starting at once never pick the same one.
+ */
 export async function preparerEcran(): Promise<string> {
   if (ecran) return ecran;
-  for (let n = 90; n < 130; n++) {
-    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1366x900x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    for (let i = 0; i < 100 && !existsSync(`/tmp/.X11-unix/X${n}`); i++) await new Promise((r) => setTimeout(r, 50));
-    ecran = `:${n}`;
-    return ecran;
-  }
-  throw new Error('aucun numéro d’écran libre pour Xvfb');
+  const serveur = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1366x900x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  xvfb = serveur;
+  let erreurs = '';
+  serveur.stderr!.on('data', (morceau: Buffer) => (erreurs += morceau.toString('utf8')));
+  const numero = await new Promise<string>((ok, ko) => {
+    let lu = '';
+    (serveur.stdio[3] as NodeJS.ReadableStream).on('data', (morceau: Buffer) => {
+      lu += morceau.toString('utf8');
+      if (lu.includes('\n')) ok(lu.trim());
+    });
+    serveur.on('error', ko);
+    serveur.on('exit', (code) => ko(new Error(`Xvfb arrêté (${code}) avant d’ouvrir un écran :\n${erreurs}`)));
+  });
+  ecran = `:${numero}`;
+  return ecran;
 }
 
 export function arreterEcran(): void {
-  xvfb?.kill();
+  if (xvfb) {
+    xvfb.kill();
+    ecran = process.env.DISPLAY;
+  }
   xvfb = undefined;
 }
 
@@ -113,10 +130,12 @@ export async function executerDansLaFenetre(
     });
     enfant.stderr!.on('data', (morceau: Buffer) => (erreurs += morceau.toString('utf8')));
     enfant.on('exit', (code) => ko(new Error(`programme terminé (${code}) sans résultat :\n${sortie}\n${erreurs}`)));
+    // A deadline, not a wait: a loaded machine can take over a minute to start the window
+    // and set up an account; the scenarios' own limit (120 s) stays the last word.
     setTimeout(() => {
       enfant.kill('SIGKILL');
-      ko(new Error(`pas de résultat en 60 s :\n${sortie}\n${erreurs}`));
-    }, 60000);
+      ko(new Error(`pas de résultat en ${DELAI_RESULTAT / 1000} s :\n${sortie}\n${erreurs}`));
+    }, DELAI_RESULTAT);
   });
   const fermer = async () => {
     if (enfant.exitCode === null) enfant.kill('SIGTERM');

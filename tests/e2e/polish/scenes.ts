@@ -117,7 +117,8 @@ export const SCENES_TERRAIN: Scene[] = [
       saisir(document.getElementById('collab-mdp'), 'secret1');
       saisir(document.getElementById('collab-pin'), '246810');
       saisir(document.getElementById('collab-whatsapp'), '+242 06 555 01 02');
-      await new Promise((ok) => setTimeout(ok, 300));
+      // The form submits what its last render holds: two frames later the typing has rendered.
+      await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
       bouton('Créer collaborateur & invitation 15 min').click();
       (await attendre(() => document.querySelector('.korval-equipe-invitation'), 120000)).scrollIntoView();`,
   },
@@ -184,10 +185,12 @@ export const SCENES_TERRAIN: Scene[] = [
     // Texts: the list sorted Z to A on its second column, then a message with its close button.
     nom: 't25-6-tri-message',
     moduleId: 'module2',
-    etapes: `const entete = document.querySelectorAll('.korval-liste thead .korval-entete-tri')[1];
-      entete.click();
-      await new Promise((ok) => setTimeout(ok, 100));
-      document.querySelectorAll('.korval-liste thead .korval-entete-tri')[1].click();
+    etapes: `const entete = () => document.querySelectorAll('.korval-liste thead .korval-entete-tri')[1];
+      const sens = () => entete().closest('th').getAttribute('aria-sort');
+      entete().click();
+      await attendre(() => sens() === 'ascending');
+      entete().click();
+      await attendre(() => sens() === 'descending');
       ${outils}
       bouton('CSV').click();
       await attendre(() => document.querySelector('.korval-message'));`,
@@ -222,6 +225,24 @@ export function scriptScene(scene: Scene): string {
     const saisir = (el, v) => {
       Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, v);
       el.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    // Still for a capture: fonts loaded, finite animations and transitions over, and no
+    // scrolling (a smooth jump included) for three frames running.
+    const calme = async () => {
+      await document.fonts.ready;
+      const finies = document.getAnimations().filter((a) => a.effect?.getComputedTiming().endTime !== Infinity);
+      await Promise.all(finies.map((a) => a.finished.catch(() => {})));
+      const defilement = () =>
+        [document.scrollingElement, ...document.querySelectorAll('*')]
+          .filter((e) => e && (e.scrollTop || e.scrollLeft))
+          .map((e) => e.scrollTop + ',' + e.scrollLeft)
+          .join(';');
+      for (let avant = defilement(), stables = 0; stables < 3; ) {
+        await new Promise((ok) => requestAnimationFrame(ok));
+        const maintenant = defilement();
+        stables = maintenant === avant ? stables + 1 : 0;
+        avant = maintenant;
+      }
     };
     const tableauDeBord = () =>
       [...document.querySelectorAll('h2')].find((h) => h.textContent.startsWith('Tableau de bord'));
@@ -260,6 +281,6 @@ export function scriptScene(scene: Scene): string {
     await attendre(() => document.querySelector('section[aria-label=${JSON.stringify(m.nom)}]') &&
       document.querySelectorAll('.korval-liste tbody tr[data-id]').length === ${fiches.length}, 90000);
     ${scene.etapes}
-    await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(ok, 400))));
+    await calme();
     return 'ok';`;
 }

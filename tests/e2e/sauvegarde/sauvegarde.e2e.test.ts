@@ -147,14 +147,22 @@ describe('sauvegarde chiffrée par l’écran Paramètres', () => {
       .getByRole('button', { name: /Paramètres/ })
       .first()
       .click();
-    await page.getByRole('navigation', { name: 'Sections des paramètres' }).waitFor();
+    const sections = page.getByRole('navigation', { name: 'Sections des paramètres' });
+    await sections.waitFor();
+    // Nothing wider than the phone: no sideways scrolling on the settings.
+    const largeurs = () => page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+    const [largeur, ecran] = await largeurs();
+    expect(largeur).toBeLessThanOrEqual(ecran!);
     await capturer(page, 'parametres-telephone');
     // the system back closes the backup window and stays on the screen
     await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
     await dialogue(page).waitFor();
     await page.evaluate(() => window.dispatchEvent(new Event('korval-back')));
     await dialogue(page).waitFor({ state: 'detached' });
-    await page.getByRole('navigation', { name: 'Sections des paramètres' }).waitFor();
+    expect(await sections.isVisible()).toBe(true);
+    expect(await page.getByRole('heading', { name: 'Identité de votre entreprise et documents A4' }).isVisible()).toBe(
+      true,
+    );
     // The jump scrolls smoothly: the capture waits until the section has come into the top half
     // (another scroll, such as the one the closed window leaves, may end first).
     await page.getByRole('link', { name: 'Affichage' }).click();
@@ -162,6 +170,7 @@ describe('sauvegarde chiffrée par l’écran Paramètres', () => {
       const haut = document.querySelector('#param-affichage')?.getBoundingClientRect().top;
       return haut !== undefined && haut >= 0 && haut < 812 / 2;
     });
+    expect(await page.locator('#param-affichage-titre').isVisible()).toBe(true);
     await capturer(page, 'parametres-telephone-affichage');
     await page.context().close();
   });
