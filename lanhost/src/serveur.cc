@@ -44,7 +44,12 @@ Reponse repondreApi(WifiRuntime &rt, const Requete &requete, Cible cible) {
     EtatHoteWifi &etat = rt.etat();
     const std::int64_t maintenant = rt.maintenant();
     etat.disque_en_echec = rt.ecritureEnEchec();
-    ContexteApi ctx{etat, maintenant, [&] { ecriture = rt.journaliser(base); }, requete.adresse};
+    // The handlers call it where they record state, with this lock still held.
+    const auto enregistrer = [&] {
+      rt.verrou().verifierTenu();
+      ecriture = rt.journaliser(base);
+    };
+    ContexteApi ctx{etat, maintenant, enregistrer, requete.adresse};
     switch (cible) {
     case Cible::Info: reponse = routeInfo(etat); break;
     case Cible::Salt: reponse = routeSalt(etat, requete.requete, requete.adresse, maintenant); break;

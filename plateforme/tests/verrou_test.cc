@@ -1,5 +1,6 @@
 // The annotated lock and condition: a wait hands the lock back to its caller, held, whether
-// it was woken or its deadline passed (the guard then releases it exactly once).
+// it was woken or its deadline passed (the guard then releases it exactly once), and the
+// run-time check of a held lock knows which thread holds it, across waits too.
 #include "korval/plateforme/verrou.hh"
 
 #include <future>
@@ -26,8 +27,25 @@ TEST(Verrou, UneAttenteEchueRendLeVerrouTenuPuisLaGardeLeLibere) {
     Garde garde(verrou);
     EXPECT_FALSE(condition.attendreJusqua(verrou, std::chrono::steady_clock::now() - std::chrono::seconds(1)));
     EXPECT_FALSE(libreAilleurs(verrou));
+    EXPECT_NO_THROW(verrou.verifierTenu());
   }
   EXPECT_TRUE(libreAilleurs(verrou));
+}
+
+TEST(Verrou, LaVerificationRefuseUnFilQuiNeTientPasLeVerrou) {
+  Verrou verrou;
+  EXPECT_THROW(verrou.verifierTenu(), std::logic_error); // nobody holds it
+  Garde garde(verrou);
+  EXPECT_NO_THROW(verrou.verifierTenu());
+  const bool refuseAilleurs = std::async(std::launch::async, [&] {
+                                try {
+                                  verrou.verifierTenu();
+                                  return false;
+                                } catch (const std::logic_error &) {
+                                  return true;
+                                }
+                              }).get();
+  EXPECT_TRUE(refuseAilleurs); // held, but by another thread
 }
 
 struct Boite {

@@ -6,11 +6,15 @@
 // mingw-w64) see empty macros and the plain standard types underneath.
 //
 // The analysis does not look into lambdas with the caller's locks: a wait's condition is
-// therefore written as a loop in the function that holds the lock (see Condition).
+// therefore written as a loop in the function that holds the lock (see Condition), and a
+// callback run under its caller's lock says so with verifierTenu(), checked at run time.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #if defined(__clang__)
 #define KORVAL_ANNOTATION_VERROU(x) __attribute__((x))
@@ -43,13 +47,30 @@ public:
   Verrou(const Verrou &) = delete;
   Verrou &operator=(const Verrou &) = delete;
 
-  void lock() ACQUIRE() { m_mutex.lock(); }
-  void unlock() RELEASE() { m_mutex.unlock(); }
-  bool try_lock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
+  void lock() ACQUIRE() {
+    m_mutex.lock();
+    m_detenteur = std::this_thread::get_id();
+  }
+  void unlock() RELEASE() {
+    m_detenteur = std::thread::id();
+    m_mutex.unlock();
+  }
+  bool try_lock() TRY_ACQUIRE(true) {
+    if (!m_mutex.try_lock()) return false;
+    m_detenteur = std::this_thread::get_id();
+    return true;
+  }
+  // For code the analysis cannot follow, such as a callback that its caller runs with the
+  // lock held: from here on the analysis counts the lock as held, and a call from a thread
+  // that does not hold it throws std::logic_error (a bug) instead of racing.
+  void verifierTenu() const ASSERT_CAPABILITY(this) {
+    if (m_detenteur != std::this_thread::get_id()) throw std::logic_error("verrou non tenu par ce fil");
+  }
 
 private:
   friend class Condition;
   std::mutex m_mutex;
+  std::atomic<std::thread::id> m_detenteur{}; // only for verifierTenu
 };
 
 // Holds the mutex from its construction to the end of its scope.
@@ -72,13 +93,17 @@ class Condition {
 public:
   void attendre(Verrou &verrou) REQUIRES(verrou) {
     std::unique_lock l(verrou.m_mutex, std::adopt_lock);
+    verrou.m_detenteur = std::thread::id();
     m_condition.wait(l);
+    verrou.m_detenteur = std::this_thread::get_id();
     l.release();
   }
   // False once the deadline has passed.
   bool attendreJusqua(Verrou &verrou, std::chrono::steady_clock::time_point echeance) REQUIRES(verrou) {
     std::unique_lock l(verrou.m_mutex, std::adopt_lock);
+    verrou.m_detenteur = std::thread::id();
     const bool avant = m_condition.wait_until(l, echeance) == std::cv_status::no_timeout;
+    verrou.m_detenteur = std::this_thread::get_id();
     l.release();
     return avant;
   }
