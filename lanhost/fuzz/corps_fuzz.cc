@@ -86,7 +86,7 @@ struct Banc {
   std::filesystem::path dossier;
 
   Banc() : rt(options()) {
-    appliquerSnapshot(rt.etat, Json::parse(ETAT_INITIAL));
+    rt.avecEtat([](EtatHoteWifi &etat) { appliquerSnapshot(etat, Json::parse(ETAT_INITIAL)); });
     Requete login;
     login.methode = "POST";
     login.chemin = "/api/wifi/login";
@@ -96,7 +96,7 @@ struct Banc {
     const Json corps = Json::parse(r.corps, nullptr, false);
     if (r.code != 200 || !corps.is_object() || !corps.contains("token")) std::abort();
     jeton = corps["token"].get<std::string>();
-    modele = rt.etat;
+    modele = rt.avecEtat([](const EtatHoteWifi &etat) { return etat; });
     char gabarit[] = "/tmp/korval-fuzz-XXXXXX";
     if (!mkdtemp(gabarit)) std::abort();
     dossier = gabarit;
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
     lireFichierEtat(b, reste);
     return 0;
   }
-  b.rt.etat = b.modele;
+  b.rt.avecEtat([&](EtatHoteWifi &etat) { etat = b.modele; });
   Requete requete;
   requete.methode = porte == 's' ? "GET" : "POST";
   switch (porte) {

@@ -141,9 +141,10 @@ struct Parcours {
     o.adresse_ecoute = "127.0.0.1";
     o.base_etat = [this] { return std::optional(base); };
     rt = std::make_unique<WifiRuntime>(std::move(o));
-    std::lock_guard verrou(rt->verrou);
-    publier(rt->etat);
-    chargerEtatWifi(rt->etat, base, maintenant);
+    rt->avecEtat([this](EtatHoteWifi &etat) {
+      publier(etat);
+      chargerEtatWifi(etat, base, maintenant);
+    });
   }
 
   Reponse demander(const std::string &methode, const std::string &chemin, std::string corps = {},
@@ -192,11 +193,10 @@ struct Parcours {
       r.jeton = jeton(f);
       std::string demarrage;
       std::uint64_t revision = 0;
-      {
-        std::lock_guard verrou(rt->verrou);
-        demarrage = rt->etat.delta.demarrage;
-        revision = rt->etat.revision;
-      }
+      rt->avecEtat([&](const EtatHoteWifi &etat) {
+        demarrage = etat.delta.demarrage;
+        revision = etat.revision;
+      });
       if (f.ConsumeBool())
         r.requete = "depuis=" + demarrage + "." + std::to_string(f.ConsumeIntegralInRange<std::uint64_t>(0, revision));
       if (f.ConsumeBool()) r.si_aucun = f.ConsumeRandomLengthString(80);
@@ -227,15 +227,13 @@ struct Parcours {
       comparer(avant, false);
       break;
     }
-    case 8: { // the principal publishes again
-      std::lock_guard verrou(rt->verrou);
-      publier(rt->etat);
+    case 8: // the principal publishes again
+      rt->avecEtat([](EtatHoteWifi &etat) { publier(etat); });
       break;
-    }
     default: { // everything owed written now: sessions must then come back as in memory
       std::uint64_t n = 0;
       {
-        std::lock_guard verrou(rt->verrou);
+        korval::plateforme::Garde garde(rt->verrou());
         n = rt->journaliser(base);
       }
       rt->attendreEcriture(n);
@@ -254,8 +252,7 @@ struct Parcours {
   // with a cursor damaged on the way.
   void tirer(FuzzedDataProvider &f) {
     const auto enAttente = [this] {
-      std::lock_guard verrou(rt->verrou);
-      return operations(rt->etat.mutations);
+      return rt->avecEtat([](const EtatHoteWifi &etat) { return operations(etat.mutations); });
     };
     const auto avant = enAttente();
     const auto r = tirer_mutations_wifi(*rt);
@@ -275,13 +272,12 @@ struct Parcours {
   }
 
   std::filesystem::path dossierEtat() {
-    std::lock_guard verrou(rt->verrou);
-    return cheminFichierEtat(base, rt->etat.identifiant_paquet).parent_path();
+    return rt->avecEtat(
+        [this](const EtatHoteWifi &etat) { return cheminFichierEtat(base, etat.identifiant_paquet).parent_path(); });
   }
 
   Json memoireCourante() {
-    std::lock_guard verrou(rt->verrou);
-    return resume(rt->etat, maintenant);
+    return rt->avecEtat([this](const EtatHoteWifi &etat) { return resume(etat, maintenant); });
   }
 
   // `attendu` against a fresh load of the files; sessions only when everything was written.
@@ -299,10 +295,9 @@ struct Parcours {
   // Every change answered 200 as new is with the principal or pending, once.
   void verifierChangements() {
     std::map<std::string, int> vus = partis;
-    {
-      std::lock_guard verrou(rt->verrou);
-      for (const auto &m : rt->etat.mutations) ++vus[m.value("op_uuid", "")];
-    }
+    rt->avecEtat([&](const EtatHoteWifi &etat) {
+      for (const auto &m : etat.mutations) ++vus[m.value("op_uuid", "")];
+    });
     if (vus != acceptes) std::abort();
   }
 };

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -104,13 +103,14 @@ int main() {
       } else if (nom == "revoquer_session_wifi") {
         sortie = reponse(revoquer_session_wifi(rt, argument(c, "token", nom, &Json::is_string).get<std::string>()));
       } else if (nom == "compteurs") {
-        std::lock_guard verrou(rt.verrou);
-        sortie = Json{{"ok", true},
-                      {"resultat", Json{{"connexions_refusees", rt.etat.connexions_refusees},
-                                        {"mutations_en_attente", rt.etat.mutations.size()},
-                                        {"operations_retenues", rt.etat.applied_op_uuids.taille()},
+        sortie = rt.avecEtat([&](const EtatHoteWifi &etat) {
+          return Json{{"ok", true},
+                      {"resultat", Json{{"connexions_refusees", etat.connexions_refusees},
+                                        {"mutations_en_attente", etat.mutations.size()},
+                                        {"operations_retenues", etat.applied_op_uuids.taille()},
                                         {"ecriture_impossible", rt.ecritureEnEchec()},
-                                        {"sessions", rt.etat.sessions.size()}}}};
+                                        {"sessions", etat.sessions.size()}}}};
+        });
       } else if (nom == "decaler_horloge") {
         g_decalage += argument(c, "ms", nom, &Json::is_number_integer).get<std::int64_t>();
         sortie = Json{{"ok", true}, {"resultat", nullptr}};

@@ -30,28 +30,29 @@ ResultatCommande demarrer_serveur_wifi(WifiRuntime &rt, std::uint16_t port, cons
     Json snapshot = analyserJsonSansErreur(snapshot_json);
     if (!snapshot.is_discarded()) {
       auto publication = preparerPublication(std::move(snapshot));
-      const auto base = rt.base_etat();
-      std::lock_guard verrou(rt.verrou);
-      appliquerPublication(rt.etat, publication);
+      const auto base = rt.baseEtat();
+      plateforme::Garde garde(rt.verrou());
+      appliquerPublication(rt.etat(), publication);
       // The file read back must hold everything this host has already answered.
       rt.viderEcritures();
-      chargerEtatWifi(rt.etat, base, rt.maintenant());
+      chargerEtatWifi(rt.etat(), base, rt.maintenant());
     }
-    auto r = rt.serveur().demarrer(port);
+    auto r = rt.demarrer(port);
     return r.ok ? ResultatCommande::texte(std::move(r.texte)) : ResultatCommande::echec(std::move(r.texte));
   });
 }
 
 ResultatCommande arreter_serveur_wifi(WifiRuntime &rt) {
-  rt.en_marche = false;
+  rt.arreter();
   return ResultatCommande::rien();
 }
 
 ResultatCommande etat_serveur_wifi(WifiRuntime &rt) {
   return protege([&] {
-    std::lock_guard verrou(rt.verrou);
-    rt.etat.disque_en_echec = rt.ecritureEnEchec();
-    return ResultatCommande::texte(decrireEtatServeur(rt.etat, rt.en_marche, rt.maintenant()));
+    plateforme::Garde garde(rt.verrou());
+    EtatHoteWifi &etat = rt.etat();
+    etat.disque_en_echec = rt.ecritureEnEchec();
+    return ResultatCommande::texte(decrireEtatServeur(etat, rt.enMarche(), rt.maintenant()));
   });
 }
 
@@ -64,29 +65,28 @@ ResultatCommande maj_snapshot_wifi(WifiRuntime &rt, const std::string &snapshot_
       return ResultatCommande::echec(std::string("Snapshot JSON invalide : ") + e.what());
     }
     auto publication = preparerPublication(std::move(snapshot));
-    std::string resultat;
-    {
-      std::lock_guard verrou(rt.verrou);
-      appliquerPublication(rt.etat, publication);
-      resultat = serialiser(Json{{"ok", true}, {"revision", rt.etat.revision}});
-    }
+    std::string resultat = rt.avecEtat([&](EtatHoteWifi &etat) {
+      appliquerPublication(etat, publication);
+      return serialiser(Json{{"ok", true}, {"revision", etat.revision}});
+    });
     return ResultatCommande::texte(std::move(resultat));
   });
 }
 
 ResultatCommande tirer_mutations_wifi(WifiRuntime &rt) {
   return protege([&] {
-    const auto base = rt.base_etat();
+    const auto base = rt.baseEtat();
     std::uint64_t ecriture = 0;
     std::string resultat;
     {
-      std::lock_guard verrou(rt.verrou);
+      plateforme::Garde garde(rt.verrou());
+      EtatHoteWifi &etat = rt.etat();
       const std::int64_t maintenant = rt.maintenant();
-      rt.etat.disque_en_echec = rt.ecritureEnEchec();
+      etat.disque_en_echec = rt.ecritureEnEchec();
       // The pull runs every 2 seconds: finished sessions leave here when no sign-in comes.
-      elaguerSessions(rt.etat, maintenant);
-      resultat = serialiser(tirerChangements(rt.etat, maintenant));
-      if (rt.etat.suivi_ecriture.complete_requise && rt.etat.sessions.is_array()) ecriture = rt.journaliser(base);
+      elaguerSessions(etat, maintenant);
+      resultat = serialiser(tirerChangements(etat, maintenant));
+      if (etat.suivi_ecriture.complete_requise && etat.sessions.is_array()) ecriture = rt.journaliser(base);
     }
     rt.attendreEcriture(ecriture);
     return ResultatCommande::texte(std::move(resultat));
@@ -95,14 +95,14 @@ ResultatCommande tirer_mutations_wifi(WifiRuntime &rt) {
 
 ResultatCommande confirmer_mutations_wifi(WifiRuntime &rt, const std::string &curseur) {
   return protege([&] {
-    const auto base = rt.base_etat();
+    const auto base = rt.baseEtat();
     std::uint64_t ecriture = 0;
     std::size_t confirmees = 0;
     {
-      std::lock_guard verrou(rt.verrou);
-      confirmees = confirmerChangements(rt.etat, curseur);
+      plateforme::Garde garde(rt.verrou());
+      confirmees = confirmerChangements(rt.etat(), curseur);
       // The confirmed changes leave the file, or a restart would hand them over a second time.
-      if (rt.etat.suivi_ecriture.mutations_tirees > 0) ecriture = rt.journaliser(base);
+      if (rt.etat().suivi_ecriture.mutations_tirees > 0) ecriture = rt.journaliser(base);
     }
     rt.attendreEcriture(ecriture);
     return ResultatCommande::texte(serialiser(Json{{"confirmees", confirmees}, {"ok", true}}));
@@ -114,11 +114,11 @@ namespace {
 // The block list is only in the whole file.
 ResultatCommande changerBlocage(WifiRuntime &rt, const std::string &cle, bool bloquer) {
   return protege([&] {
-    const auto base = rt.base_etat();
+    const auto base = rt.baseEtat();
     std::uint64_t ecriture = 0;
     {
-      std::lock_guard verrou(rt.verrou);
-      if (bloquer ? !bloquerAppareil(rt.etat, cle) : !debloquerAppareil(rt.etat, cle))
+      plateforme::Garde garde(rt.verrou());
+      if (bloquer ? !bloquerAppareil(rt.etat(), cle) : !debloquerAppareil(rt.etat(), cle))
         return ResultatCommande::echec(bloquer ? "Appareil à bloquer invalide." : "Cet appareil n'est pas bloqué.");
       ecriture = rt.journaliser(base, true);
     }
@@ -140,11 +140,11 @@ ResultatCommande debloquer_appareil_wifi(WifiRuntime &rt, const std::string &cle
 
 ResultatCommande revoquer_session_wifi(WifiRuntime &rt, const std::string &token) {
   return protege([&] {
-    const auto base = rt.base_etat();
+    const auto base = rt.baseEtat();
     std::uint64_t ecriture = 0;
     {
-      std::lock_guard verrou(rt.verrou);
-      revoquerSession(rt.etat, token);
+      plateforme::Garde garde(rt.verrou());
+      revoquerSession(rt.etat(), token);
       ecriture = rt.journaliser(base);
     }
     rt.attendreEcriture(ecriture);

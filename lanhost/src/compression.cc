@@ -2,10 +2,10 @@
 #include "compression.hh"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <zlib.h>
+
+#include "korval/plateforme/verrou.hh"
 
 namespace korval::lanhost {
 
@@ -76,11 +76,11 @@ std::string queueGzip(std::uint32_t crc, std::uint64_t longueur) {
 // The last shared parts compressed, kept with the parts themselves so that identity stays
 // meaningful (a freed text's address could be reused by another).
 struct CacheGzip {
-  std::mutex mutex;
-  std::condition_variable pret;
-  bool enCours = false;
-  std::vector<std::shared_ptr<const std::string>> cle;
-  std::shared_ptr<const DeflateFinal> valeur;
+  plateforme::Verrou verrou;
+  plateforme::Condition pret;
+  bool enCours GUARDED_BY(verrou) = false;
+  std::vector<std::shared_ptr<const std::string>> cle GUARDED_BY(verrou);
+  std::shared_ptr<const DeflateFinal> valeur GUARDED_BY(verrou);
 };
 
 CacheGzip &cacheGzip() {
@@ -96,30 +96,33 @@ bool memesParties(const std::vector<std::shared_ptr<const std::string>> &a,
   return true;
 }
 
+// The compression itself runs without the lock, so that the requests for other parts, or
+// for the cached ones, are not held behind it.
 std::shared_ptr<const DeflateFinal> partageCompresse(const std::vector<std::shared_ptr<const std::string>> &parties) {
   CacheGzip &c = cacheGzip();
-  std::unique_lock l(c.mutex);
-  for (;;) {
-    if (c.valeur && memesParties(c.cle, parties)) return c.valeur;
-    if (!c.enCours) break;
-    c.pret.wait(l);
+  {
+    plateforme::Garde garde(c.verrou);
+    for (;;) {
+      if (c.valeur && memesParties(c.cle, parties)) return c.valeur;
+      if (!c.enCours) break;
+      c.pret.attendre(c.verrou);
+    }
+    c.enCours = true;
   }
-  c.enCours = true;
-  l.unlock();
   std::shared_ptr<const DeflateFinal> valeur;
   try {
     valeur = std::make_shared<const DeflateFinal>(deflaterFinal(parties));
   } catch (...) {
-    l.lock();
+    plateforme::Garde garde(c.verrou);
     c.enCours = false;
-    c.pret.notify_all();
+    c.pret.reveillerTous();
     throw;
   }
-  l.lock();
+  plateforme::Garde garde(c.verrou);
   c.cle = parties;
   c.valeur = valeur;
   c.enCours = false;
-  c.pret.notify_all();
+  c.pret.reveillerTous();
   return valeur;
 }
 

@@ -71,7 +71,8 @@ std::uint64_t empreinte(const std::array<std::uint64_t, 2> &cle, std::string_vie
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t m = 0;
-    for (int k = 0; k < 8; ++k) m |= static_cast<std::uint64_t>(static_cast<unsigned char>(texte[i + k])) << (8 * k);
+    for (std::size_t k = 0; k < 8; ++k)
+      m |= static_cast<std::uint64_t>(static_cast<unsigned char>(texte[i + k])) << (8 * k);
     bloc(m);
   }
   std::uint64_t dernier = static_cast<std::uint64_t>(n & 0xFF) << 56;

@@ -10,60 +10,60 @@ namespace korval::lanhost {
 
 EcrivainEtat::~EcrivainEtat() {
   {
-    std::lock_guard verrou(m_mutex);
+    plateforme::Garde garde(m_verrou);
     m_arret = true;
   }
-  m_travail.notify_all();
+  m_travail.reveillerTous();
   if (m_fil.joinable()) m_fil.join();
   // The flushing threads end once nothing appended is left to flush.
   {
-    std::lock_guard verrou(m_mutex);
+    plateforme::Garde garde(m_verrou);
     m_arret_synchro = true;
   }
-  m_a_synchroniser.notify_all();
+  m_a_synchroniser.reveillerTous();
   for (auto &f : m_synchros) f.join();
 }
 
 std::uint64_t EcrivainEtat::soumettre(EntreeEtat entree) {
-  std::lock_guard verrou(m_mutex);
+  plateforme::Garde garde(m_verrou);
   if (!m_fil.joinable()) {
     m_fil = std::thread(&EcrivainEtat::boucle, this);
     for (std::size_t i = 0; i < NB_FILS_SYNCHRONISATION; ++i)
       m_synchros.emplace_back(&EcrivainEtat::synchroniser, this);
   }
   m_file.push_back(std::move(entree));
-  m_travail.notify_one();
+  m_travail.reveillerUn();
   return ++m_soumis;
 }
 
 bool EcrivainEtat::attendre(std::uint64_t numero) {
-  std::unique_lock verrou(m_mutex);
-  m_fait.wait(verrou, [&] { return m_ecrit >= numero; });
+  plateforme::Garde garde(m_verrou);
+  while (m_ecrit < numero) m_fait.attendre(m_verrou);
   return std::none_of(m_echouees.begin(), m_echouees.end(),
                       [&](const auto &e) { return e.first <= numero && numero <= e.second; });
 }
 
 void EcrivainEtat::noterEchec(std::uint64_t premier, std::uint64_t dernier) {
-  std::lock_guard verrou(m_mutex);
+  plateforme::Garde garde(m_verrou);
   m_echouees.emplace_back(premier, dernier);
   // Waiters look for their entry at once; old spans matter to nobody.
   while (m_echouees.size() > 64) m_echouees.pop_front();
 }
 
 void EcrivainEtat::vider() {
-  std::unique_lock verrou(m_mutex);
-  m_fait.wait(verrou, [&] { return m_ecrit >= m_soumis; });
+  plateforme::Garde garde(m_verrou);
+  while (m_ecrit < m_soumis) m_fait.attendre(m_verrou);
 }
 
 void EcrivainEtat::terminer(std::uint64_t numero) {
   {
-    std::lock_guard verrou(m_mutex);
+    plateforme::Garde garde(m_verrou);
     m_ecrit = std::max(m_ecrit, numero);
     // Nothing up to it needs a flush any more (a whole file covers the lines before it).
     m_ajoute = std::max(m_ajoute, numero);
     m_demande = std::max(m_demande, numero);
   }
-  m_fait.notify_all();
+  m_fait.reveillerTous();
 }
 
 void EcrivainEtat::ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes, std::uint64_t premier,
@@ -79,30 +79,34 @@ void EcrivainEtat::ecrireLignes(const std::filesystem::path &dossier, const std:
     }
   }
   {
-    std::lock_guard verrou(m_mutex);
+    plateforme::Garde garde(m_verrou);
     if (journal) m_journal = std::move(journal);
     m_ajoute = std::max(m_ajoute, dernier);
   }
-  m_a_synchroniser.notify_one();
+  m_a_synchroniser.reveillerUn();
 }
 
 void EcrivainEtat::synchroniser() {
-  std::unique_lock verrou(m_mutex);
   for (;;) {
-    m_a_synchroniser.wait(verrou, [&] { return m_arret_synchro || m_ajoute > m_demande; });
-    if (m_ajoute <= m_demande) return;
-    const std::uint64_t cible = m_ajoute, precedente = m_demande;
-    auto journal = m_journal;
-    m_demande = cible;
-    verrou.unlock();
+    std::uint64_t cible = 0, precedente = 0;
+    std::shared_ptr<FichierOuvert> journal;
+    {
+      plateforme::Garde garde(m_verrou);
+      while (!m_arret_synchro && m_ajoute <= m_demande) m_a_synchroniser.attendre(m_verrou);
+      if (m_ajoute <= m_demande) return;
+      cible = m_ajoute;
+      precedente = m_demande;
+      journal = m_journal;
+      m_demande = cible;
+    }
     const bool ok = !journal || journal->synchroniser();
     journal.reset();
     if (!ok) noterEchec(precedente + 1, cible);
-    verrou.lock();
+    plateforme::Garde garde(m_verrou);
     if (!ok) m_echec = true;
     if (cible > m_ecrit) {
       m_ecrit = cible;
-      m_fait.notify_all();
+      m_fait.reveillerTous();
     }
   }
 }
@@ -124,8 +128,8 @@ void EcrivainEtat::boucle() {
     std::deque<EntreeEtat> lot;
     std::uint64_t numero = 0;
     {
-      std::unique_lock verrou(m_mutex);
-      m_travail.wait(verrou, [&] { return m_arret || !m_file.empty(); });
+      plateforme::Garde garde(m_verrou);
+      while (!m_arret && m_file.empty()) m_travail.attendre(m_verrou);
       if (m_file.empty()) return;
       lot.swap(m_file);
       numero = m_pris;

@@ -15,15 +15,15 @@
 // since a line only makes sense over the state that precedes it.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "korval/plateforme/verrou.hh"
 
 namespace korval::lanhost {
 
@@ -47,39 +47,44 @@ public:
   EcrivainEtat &operator=(const EcrivainEtat &) = delete;
 
   // Its number, to wait for; the thread starts with the first entry.
-  std::uint64_t soumettre(EntreeEtat entree);
+  std::uint64_t soumettre(EntreeEtat entree) EXCLUDES(m_verrou);
   // Returns once the entry is on disk (true), or its write failed (false).
-  bool attendre(std::uint64_t numero);
+  bool attendre(std::uint64_t numero) EXCLUDES(m_verrou);
   // Returns once everything submitted so far is written.
-  void vider();
+  void vider() EXCLUDES(m_verrou);
   // A write failed since the last whole file: the next entry must be a whole file.
   bool enEchec() const { return m_echec.load(); }
 
 private:
-  void boucle();
-  void synchroniser();
+  // The disk work runs without the lock, so that submitting and waiting never queue behind
+  // a write.
+  void boucle() EXCLUDES(m_verrou);
+  void synchroniser() EXCLUDES(m_verrou);
   // Appends the lines of entries up to `dernier` and hands them to the flushing threads.
   void ecrireLignes(const std::filesystem::path &dossier, const std::string &lignes, std::uint64_t premier,
-                    std::uint64_t dernier);
-  void ecrireComplet(const EntreeEtat &entree, std::uint64_t numero);
+                    std::uint64_t dernier) EXCLUDES(m_verrou);
+  void ecrireComplet(const EntreeEtat &entree, std::uint64_t numero) EXCLUDES(m_verrou);
   // Entries up to `numero` are done: on disk, or skipped after a failure.
-  void terminer(std::uint64_t numero);
+  void terminer(std::uint64_t numero) EXCLUDES(m_verrou);
   // Entries from `premier` to `dernier` did not reach the disk.
-  void noterEchec(std::uint64_t premier, std::uint64_t dernier);
+  void noterEchec(std::uint64_t premier, std::uint64_t dernier) EXCLUDES(m_verrou);
 
-  std::mutex m_mutex;
-  std::condition_variable m_travail, m_fait, m_a_synchroniser;
-  std::deque<EntreeEtat> m_file;
-  std::uint64_t m_soumis = 0, m_ecrit = 0;
-  std::uint64_t m_pris = 0;                 // last entry taken by the writing thread
-  std::uint64_t m_ajoute = 0;               // last entry whose line is appended (maybe not yet on disk)
-  std::uint64_t m_demande = 0;              // last entry covered by a flush already begun
-  std::shared_ptr<FichierOuvert> m_journal; // the journal as last appended to
-  bool m_arret = false, m_arret_synchro = false;
-  std::thread m_fil;
-  std::vector<std::thread> m_synchros;
+  plateforme::Verrou m_verrou;
+  plateforme::Condition m_travail, m_fait, m_a_synchroniser;
+  std::deque<EntreeEtat> m_file GUARDED_BY(m_verrou);
+  std::uint64_t m_soumis GUARDED_BY(m_verrou) = 0;
+  std::uint64_t m_ecrit GUARDED_BY(m_verrou) = 0;
+  std::uint64_t m_pris GUARDED_BY(m_verrou) = 0;    // last entry taken by the writing thread
+  std::uint64_t m_ajoute GUARDED_BY(m_verrou) = 0;  // last entry whose line is appended (maybe not yet on disk)
+  std::uint64_t m_demande GUARDED_BY(m_verrou) = 0; // last entry covered by a flush already begun
+  std::shared_ptr<FichierOuvert> m_journal GUARDED_BY(m_verrou); // the journal as last appended to
+  bool m_arret GUARDED_BY(m_verrou) = false;
+  bool m_arret_synchro GUARDED_BY(m_verrou) = false;
+  // Started by the first entry, joined by the destructor once nothing can submit any more.
+  std::thread m_fil GUARDED_BY(m_verrou);
+  std::vector<std::thread> m_synchros GUARDED_BY(m_verrou);
   std::atomic<bool> m_echec{false};
-  std::deque<std::pair<std::uint64_t, std::uint64_t>> m_echouees; // the latest failed spans
+  std::deque<std::pair<std::uint64_t, std::uint64_t>> m_echouees GUARDED_BY(m_verrou); // the latest failed spans
 };
 
 } // namespace korval::lanhost

@@ -5,6 +5,7 @@
 #include "serveur.hh"
 
 #include <chrono>
+#include <stdexcept>
 
 #include "api.hh"
 #include "compression.hh"
@@ -31,39 +32,41 @@ std::string choisirAdresseLocale(const std::vector<std::string> &cibles) {
   return "127.0.0.1";
 }
 
-Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requete &requete) {
-  const Cible cible = routerRequete(requete.methode, requete.chemin);
-  switch (cible) {
-  case Cible::Options: return Reponse{204, std::string(TYPE_TEXTE), {}};
-  case Cible::Statique: return servirStatique(statique, requete.chemin, requete.accepte_gzip);
-  case Cible::MethodeRefusee: return Reponse{405, std::string(TYPE_TEXTE), "Method Not Allowed"};
-  default: break;
-  }
-  const auto base = rt.base_etat();
+namespace {
+
+// The API routes, each under the state lock; nothing else reaches here.
+Reponse repondreApi(WifiRuntime &rt, const Requete &requete, Cible cible) {
+  const auto base = rt.baseEtat();
   std::uint64_t ecriture = 0;
   Reponse reponse;
   {
-    std::lock_guard verrou(rt.verrou);
+    plateforme::Garde garde(rt.verrou());
+    EtatHoteWifi &etat = rt.etat();
     const std::int64_t maintenant = rt.maintenant();
-    rt.etat.disque_en_echec = rt.ecritureEnEchec();
-    ContexteApi ctx{rt.etat, maintenant, [&] { ecriture = rt.journaliser(base); }, requete.adresse};
+    etat.disque_en_echec = rt.ecritureEnEchec();
+    // The handlers call it where they record state, with this lock still held.
+    const auto enregistrer = [&] {
+      rt.verrou().verifierTenu();
+      ecriture = rt.journaliser(base);
+    };
+    ContexteApi ctx{etat, maintenant, enregistrer, requete.adresse};
     switch (cible) {
-    case Cible::Info: reponse = routeInfo(rt.etat); break;
-    case Cible::Salt: reponse = routeSalt(rt.etat, requete.requete, requete.adresse, maintenant); break;
+    case Cible::Info: reponse = routeInfo(etat); break;
+    case Cible::Salt: reponse = routeSalt(etat, requete.requete, requete.adresse, maintenant); break;
     case Cible::Rejoindre: reponse = routeRejoindre(ctx, requete.corps); break;
     case Cible::Login: reponse = routeLogin(ctx, requete.corps); break;
     case Cible::Logout: reponse = routeLogout(ctx, requete.jeton); break;
     case Cible::Snapshot: reponse = routeSnapshotConditionnel(ctx, requete); break;
-    default: reponse = accepterChangement(ctx, requete.jeton, requete.corps); break;
+    case Cible::Mutate: reponse = accepterChangement(ctx, requete.jeton, requete.corps); break;
+    case Cible::Options:
+    case Cible::Statique:
+    case Cible::MethodeRefusee: throw std::logic_error("route sans état aiguillée vers l'API");
     }
   }
   // Changes arriving meanwhile join the same write; nothing is answered before it is on disk,
   // and a change the disk refused is not answered as kept (the device keeps it and retries).
   if (!rt.attendreEcriture(ecriture) && cible == Cible::Mutate && reponse.code == 200) {
-    {
-      std::lock_guard verrou(rt.verrou);
-      rt.etat.disque_en_echec = true;
-    }
+    rt.avecEtat([](EtatHoteWifi &etat) { etat.disque_en_echec = true; });
     return refus(503, MESSAGE_DISQUE_EN_ECHEC);
   }
   // Compressed out of the lock; the shared part of a full snapshot once per revision.
@@ -71,12 +74,34 @@ Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requet
   return reponse;
 }
 
+} // namespace
+
+// Every target by name, without a default: a target added to the table is a compile error
+// (-Wswitch) here until it is given its handler, instead of reaching one by accident.
+Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requete &requete) {
+  const Cible cible = routerRequete(requete.methode, requete.chemin);
+  switch (cible) {
+  case Cible::Options: return Reponse{204, std::string(TYPE_TEXTE), {}};
+  case Cible::Statique: return servirStatique(statique, requete.chemin, requete.accepte_gzip);
+  case Cible::MethodeRefusee: return Reponse{405, std::string(TYPE_TEXTE), "Method Not Allowed"};
+  case Cible::Info:
+  case Cible::Salt:
+  case Cible::Rejoindre:
+  case Cible::Login:
+  case Cible::Logout:
+  case Cible::Snapshot:
+  case Cible::Mutate: return repondreApi(rt, requete, cible);
+  }
+  throw std::logic_error("cible de route inconnue");
+}
+
 namespace {
 
 DebitMinimum debitMinimum(const LimitesConnexions &limites) { return {limites.debit_min, limites.grace_debit}; }
 
-// With the tracking mutex held: the connection's slot is free again.
-void oublier(Serveur::SuiviConnexions &suivi, std::intptr_t descripteur, const std::string &adresse) {
+// The connection's slot is free again.
+void oublier(Serveur::SuiviConnexions &suivi, std::intptr_t descripteur, const std::string &adresse)
+    REQUIRES(suivi.verrou) {
   if (const auto it = suivi.ouvertes.find(descripteur); it != suivi.ouvertes.end()) {
     if (it->second.cedee) --suivi.cedees;
     suivi.ouvertes.erase(it);
@@ -107,12 +132,12 @@ void traiterConnexion(WifiRuntime &rt, Serveur::Tache &tache, Serveur::SuiviConn
   {
     // Out of the list before the descriptor is closed, so that a cut never reaches a reused
     // one, and the slot is free by the time the peer sees the close.
-    std::lock_guard l(suivi.mutex);
+    plateforme::Garde garde(suivi.verrou);
     oublier(suivi, tache.connexion.descripteur(), tache.adresse);
   }
   tache.connexion.fermer();
   tache.statique.reset();
-  suivi.fin.notify_all();
+  suivi.fin.reveillerTous();
 }
 
 // A connection thread: its first connection, then those handed to it while it waits, until
@@ -122,9 +147,11 @@ void filConnexions(WifiRuntime &rt, Serveur::Tache premiere, std::shared_ptr<Ser
   Serveur::Tache tache = std::move(premiere);
   for (;;) {
     traiterConnexion(rt, tache, *suivi);
-    std::unique_lock l(suivi->mutex);
+    plateforme::Garde garde(suivi->verrou);
     ++suivi->libres;
-    suivi->travail.wait_for(l, DUREE_FIL_INACTIF, [&] { return suivi->arret || !suivi->file.empty(); });
+    const auto echeance = std::chrono::steady_clock::now() + DUREE_FIL_INACTIF;
+    while (!suivi->arret && suivi->file.empty())
+      if (!suivi->travail.attendreJusqua(suivi->verrou, echeance)) break;
     // A connection waiting is always taken, even at destruction (it has been cut by then),
     // or it would never be released.
     if (!suivi->file.empty()) {
@@ -134,7 +161,7 @@ void filConnexions(WifiRuntime &rt, Serveur::Tache premiere, std::shared_ptr<Ser
     }
     --suivi->libres;
     --suivi->fils;
-    suivi->fin.notify_all();
+    suivi->fin.reveillerTous();
     return;
   }
 }
@@ -142,30 +169,31 @@ void filConnexions(WifiRuntime &rt, Serveur::Tache premiere, std::shared_ptr<Ser
 } // namespace
 
 Serveur::~Serveur() {
-  m_rt.en_marche = false;
-  std::lock_guard cycle(m_cycle);
+  m_en_marche = false;
+  plateforme::Garde cycle(m_cycle);
   if (m_ecoute.joinable()) m_ecoute.join();
   // Connection threads hold a reference to the runtime: cut their connections, whatever
   // the devices are doing, so that each ends at once instead of at its deadline.
-  std::unique_lock attente(m_suivi->mutex);
+  plateforme::Garde garde(m_suivi->verrou);
   m_suivi->arret = true;
-  m_suivi->travail.notify_all();
+  m_suivi->travail.reveillerTous();
   for (const auto &[d, ouverte] : m_suivi->ouvertes) couperConnexion(d);
-  m_suivi->fin.wait(attente, [&] { return m_suivi->nombre == 0 && m_suivi->fils == 0; });
+  while (m_suivi->nombre != 0 || m_suivi->fils != 0) m_suivi->fin.attendre(m_suivi->verrou);
 }
 
 void Serveur::definirSource(SourceActifs source) {
-  std::lock_guard cycle(m_cycle);
+  plateforme::Garde cycle(m_cycle);
   m_source = std::move(source);
 }
 
 ResultatDemarrage Serveur::demarrer(std::uint16_t port) {
-  std::lock_guard cycle(m_cycle);
-  const auto decrire = [&] {
-    std::lock_guard verrou(m_rt.verrou);
-    return ResultatDemarrage{true, decrireEtatServeur(m_rt.etat, true, m_rt.maintenant())};
+  plateforme::Garde cycle(m_cycle);
+  const auto decrire = [this] {
+    return m_rt.avecEtat([&](const EtatHoteWifi &etat) {
+      return ResultatDemarrage{true, decrireEtatServeur(etat, true, m_rt.maintenant())};
+    });
   };
-  if (m_rt.en_marche) return decrire();
+  if (m_en_marche) return decrire();
   // A loop stopped a moment ago may still hold its listener; let it close first.
   if (m_ecoute.joinable()) m_ecoute.join();
 
@@ -183,18 +211,17 @@ ResultatDemarrage Serveur::demarrer(std::uint16_t port) {
   if (!rendreNonBloquant(*ecoute, erreur)) return {false, "Configuration socket impossible : " + erreur};
 
   const std::string ip = choisirAdresseLocale(m_rt.options().cibles_sondage);
-  {
-    std::lock_guard verrou(m_rt.verrou);
-    m_rt.etat.ip = ip;
-    m_rt.etat.port = *lie;
-  }
+  m_rt.avecEtat([&](EtatHoteWifi &etat) {
+    etat.ip = ip;
+    etat.port = *lie;
+  });
   auto statique =
       std::make_shared<const ContexteStatique>(ContexteStatique{m_source, m_rt.options().dossier_developpement});
-  m_rt.en_marche = true;
+  m_en_marche = true;
   try {
     m_ecoute = std::thread(&Serveur::boucleAcceptation, this, std::move(*ecoute), std::move(statique));
   } catch (const std::system_error &e) {
-    m_rt.en_marche = false;
+    m_en_marche = false;
     return {false, std::string("Impossible d'ouvrir le port Wi-Fi local : ") + e.what()};
   }
   return decrire();
@@ -203,10 +230,10 @@ ResultatDemarrage Serveur::demarrer(std::uint16_t port) {
 void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteStatique> statique) {
   using namespace std::chrono_literals;
   const LimitesConnexions &limites = m_rt.options().limites;
-  while (m_rt.en_marche) {
+  while (m_en_marche) {
     if (!attendreConnexion(ecoute, ATTENTE_ECOUTE)) continue;
     // Everything pending is taken before waiting again.
-    while (m_rt.en_marche) {
+    while (m_en_marche) {
       Socket connexion;
       const auto acceptation = accepter(ecoute, connexion);
       if (acceptation == Acceptation::RienEnAttente) break;
@@ -219,7 +246,7 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
       auto progres = std::make_shared<ProgresRequete>(std::chrono::steady_clock::now());
       bool admise = false;
       {
-        std::lock_guard l(m_suivi->mutex);
+        plateforme::Garde garde(m_suivi->verrou);
         std::size_t &depuisAdresse = m_suivi->par_adresse[adresse];
         // An address at its share is refused: cutting its own requests would gain nothing.
         admise = depuisAdresse < limites.par_adresse &&
@@ -233,10 +260,7 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
         }
       }
       if (!admise) {
-        {
-          std::lock_guard verrou(m_rt.verrou);
-          ++m_rt.etat.connexions_refusees;
-        }
+        m_rt.avecEtat([](EtatHoteWifi &etat) { ++etat.connexions_refusees; });
         connexion.fermer();
         continue;
       }
@@ -244,9 +268,9 @@ void Serveur::boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteSta
       Tache tache{std::move(connexion), adresse, statique, std::move(progres)};
       if (!confier(tache)) {
         // No thread to serve it: the connection is dropped, the host goes on.
-        std::lock_guard l(m_suivi->mutex);
+        plateforme::Garde garde(m_suivi->verrou);
         oublier(*m_suivi, descripteur, adresse);
-        m_suivi->fin.notify_all();
+        m_suivi->fin.reveillerTous();
       }
     }
   }
@@ -277,11 +301,11 @@ bool Serveur::fairePlace() {
 
 bool Serveur::confier(Tache &tache) {
   {
-    std::lock_guard l(m_suivi->mutex);
+    plateforme::Garde garde(m_suivi->verrou);
     if (m_suivi->libres > 0) {
       --m_suivi->libres;
       m_suivi->file.push_back(std::move(tache));
-      m_suivi->travail.notify_one();
+      m_suivi->travail.reveillerUn();
       return true;
     }
     ++m_suivi->fils;
@@ -290,7 +314,7 @@ bool Serveur::confier(Tache &tache) {
     std::thread(filConnexions, std::ref(m_rt), std::move(tache), m_suivi).detach();
     return true;
   } catch (const std::system_error &) {
-    std::lock_guard l(m_suivi->mutex);
+    plateforme::Garde garde(m_suivi->verrou);
     --m_suivi->fils;
     return false;
   }

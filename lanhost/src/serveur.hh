@@ -7,16 +7,15 @@
 // since creating and ending a thread cost more than serving a small request. A request must
 // arrive at a minimum pace (debit.hh), and when every slot is taken the slowest request still
 // arriving is cut to make room, so tricklers cannot keep a device out. Start and stop
-// are serialised by their own mutex (never held with the state lock taken first); the
-// destructor cuts every open connection, then waits for the listening and connection
-// threads, so closing the program never waits on a device.
+// are serialised by their own lock, taken before the state lock and the tracking lock,
+// never after them; the destructor cuts every open connection, then waits for the
+// listening and connection threads, so closing the program never waits on a device.
 #pragma once
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 
 #include "debit.hh"
 #include "korval/lanhost/wifi_runtime.hh"
+#include "korval/plateforme/verrou.hh"
 #include "reponse.hh"
 #include "requete.hh"
 #include "socket.hh"
@@ -45,11 +45,6 @@ std::string choisirAdresseLocale(const std::vector<std::string> &cibles);
 // records state returns only once its state-file write is on disk.
 Reponse repondre(WifiRuntime &rt, const ContexteStatique &statique, const Requete &requete);
 
-struct ResultatDemarrage {
-  bool ok = false;
-  std::string texte; // LAN state, or the French error
-};
-
 class Serveur {
 public:
   explicit Serveur(WifiRuntime &rt) : m_rt(rt) {}
@@ -57,8 +52,10 @@ public:
   Serveur(const Serveur &) = delete;
   Serveur &operator=(const Serveur &) = delete;
 
-  ResultatDemarrage demarrer(std::uint16_t port);
-  void definirSource(SourceActifs source);
+  ResultatDemarrage demarrer(std::uint16_t port) EXCLUDES(m_cycle, m_rt.verrou());
+  void definirSource(SourceActifs source) EXCLUDES(m_cycle);
+  void arreter() { m_en_marche = false; }
+  bool enMarche() const { return m_en_marche; }
 
   // An admitted connection, with what its thread needs to serve it.
   struct Tache {
@@ -76,35 +73,37 @@ public:
 
   // Shared with every connection thread, so that it outlives the last notification.
   struct SuiviConnexions {
-    std::mutex mutex;
-    std::condition_variable fin;
-    std::size_t nombre = 0;
-    std::size_t cedees = 0; // of `nombre`, those cut to make room and not yet ended
-    std::map<std::string, std::size_t> par_adresse;
-    std::map<std::intptr_t, Ouverte> ouvertes; // by descriptor, to cut at destruction
+    plateforme::Verrou verrou;
+    plateforme::Condition fin;
+    std::size_t nombre GUARDED_BY(verrou) = 0;
+    std::size_t cedees GUARDED_BY(verrou) = 0; // of `nombre`, those cut to make room and not yet ended
+    std::map<std::string, std::size_t> par_adresse GUARDED_BY(verrou);
+    std::map<std::intptr_t, Ouverte> ouvertes GUARDED_BY(verrou); // by descriptor, to cut at destruction
     // Threads between two connections and the connections handed to them: there are
     // always at least as many waiting threads as waiting connections.
-    std::condition_variable travail;
-    std::deque<Tache> file;
-    std::size_t fils = 0;   // connection threads alive
-    std::size_t libres = 0; // waiting threads not yet promised a connection
-    bool arret = false;
+    plateforme::Condition travail;
+    std::deque<Tache> file GUARDED_BY(verrou);
+    std::size_t fils GUARDED_BY(verrou) = 0;   // connection threads alive
+    std::size_t libres GUARDED_BY(verrou) = 0; // waiting threads not yet promised a connection
+    bool arret GUARDED_BY(verrou) = false;
   };
 
 private:
   void boucleAcceptation(Socket ecoute, std::shared_ptr<const ContexteStatique> statique);
   // Hands an admitted connection to a waiting thread, or to a new one; false when no
   // thread could be had (the connection is then dropped by the caller).
-  bool confier(Tache &tache);
-  // With the tracking mutex held: cuts the slowest request still arriving to make room for
-  // a new connection; false when every connection is past its request.
-  bool fairePlace();
+  bool confier(Tache &tache) EXCLUDES(m_suivi->verrou);
+  // Cuts the slowest request still arriving to make room for a new connection; false when
+  // every connection is past its request.
+  bool fairePlace() REQUIRES(m_suivi->verrou);
 
   WifiRuntime &m_rt;
-  std::mutex m_cycle;
-  std::thread m_ecoute;
-  SourceActifs m_source;
+  // Read by the listening loop at every turn, never under a lock.
+  std::atomic<bool> m_en_marche{false};
   std::shared_ptr<SuiviConnexions> m_suivi = std::make_shared<SuiviConnexions>();
+  plateforme::Verrou m_cycle ACQUIRED_BEFORE(m_rt.verrou(), m_suivi->verrou);
+  std::thread m_ecoute GUARDED_BY(m_cycle);
+  SourceActifs m_source GUARDED_BY(m_cycle);
 };
 
 } // namespace korval::lanhost

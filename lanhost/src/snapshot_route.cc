@@ -14,8 +14,8 @@ namespace {
 
 std::string empreinte64(std::string_view texte) {
   std::uint64_t h = 14695981039346656037ull; // FNV-1a
-  for (const unsigned char c : texte) {
-    h ^= c;
+  for (const char c : texte) {
+    h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
   static constexpr char HEX[] = "0123456789abcdef";

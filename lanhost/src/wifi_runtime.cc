@@ -26,7 +26,7 @@ WifiRuntime::~WifiRuntime() {
 }
 
 std::uint64_t WifiRuntime::journaliser(const std::optional<std::filesystem::path> &base, bool complete) {
-  auto entree = preparerEcriture(etat, base, complete || m_ecrivain->enEchec());
+  auto entree = preparerEcriture(m_etat, base, complete || m_ecrivain->enEchec());
   return entree ? m_ecrivain->soumettre(std::move(*entree)) : 0;
 }
 
@@ -36,7 +36,13 @@ bool WifiRuntime::attendreEcriture(std::uint64_t numero) { return numero == 0 ||
 
 bool WifiRuntime::ecritureEnEchec() const { return m_ecrivain->enEchec(); }
 
-void WifiRuntime::definir_source_actifs(SourceActifs source) { m_serveur->definirSource(std::move(source)); }
+void WifiRuntime::definirSourceActifs(SourceActifs source) { m_serveur->definirSource(std::move(source)); }
+
+ResultatDemarrage WifiRuntime::demarrer(std::uint16_t port) { return m_serveur->demarrer(port); }
+
+void WifiRuntime::arreter() { m_serveur->arreter(); }
+
+bool WifiRuntime::enMarche() const { return m_serveur->enMarche(); }
 
 std::int64_t WifiRuntime::maintenant() const {
   if (m_options.horloge) return m_options.horloge();
@@ -44,7 +50,7 @@ std::int64_t WifiRuntime::maintenant() const {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::optional<std::filesystem::path> WifiRuntime::base_etat() const {
+std::optional<std::filesystem::path> WifiRuntime::baseEtat() const {
   if (m_options.base_etat) return m_options.base_etat();
   return baseEtatDepuisEnvironnement(plateforme::variableEnvironnement);
 }

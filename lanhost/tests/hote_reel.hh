@@ -162,8 +162,7 @@ protected:
         .value("token", "");
   }
   std::uint64_t connexionsRefusees() {
-    std::lock_guard verrou(rt->verrou);
-    return rt->etat.connexions_refusees;
+    return rt->avecEtat([](const EtatHoteWifi &etat) { return etat.connexions_refusees; });
   }
 };
 

@@ -38,7 +38,7 @@ struct ModuleLan::Etat {
 };
 
 ModuleLan::ModuleLan() : m_etat(std::make_unique<Etat>()) {
-  m_etat->runtime.definir_source_actifs([](std::string_view chemin) -> std::optional<lanhost::FichierActif> {
+  m_etat->runtime.definirSourceActifs([](std::string_view chemin) -> std::optional<lanhost::FichierActif> {
     auto actif = actifs::lireActif(chemin);
     if (!actif) return std::nullopt;
     return lanhost::FichierActif{std::move(actif->contenu), std::move(actif->type_mime),

@@ -1,5 +1,5 @@
 // The LAN host's state: everything the API serves and records. Every member is read and
-// written only under WifiRuntime::verrou. JSON values are generic trees whose objects keep
+// written only under WifiRuntime's lock. JSON values are generic trees whose objects keep
 // their members sorted by name, so every serialisation comes out in ascending byte order.
 // Beside the written members sit three helpers the handlers keep in step: the window of
 // applied operations, the session index by token, and what the next state-file write owes.

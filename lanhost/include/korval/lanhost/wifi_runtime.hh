@@ -1,7 +1,9 @@
 // WifiRuntime: the one object through which the shell's command threads and the LAN host's
-// threads share everything — an atomic running flag and EtatHoteWifi behind one mutex.
-// The options replace the platform edges (clock, address probe, asset source, state-file
-// folder, listening address) for tests and tools; their defaults are the product's.
+// threads share everything — an atomic running flag (kept by the listener) and EtatHoteWifi
+// behind one lock. The state is reachable only with that lock held, which clang checks
+// (-Wthread-safety). The options replace the platform edges (clock, address probe, asset
+// source, state-file folder, listening address) for tests and tools; their defaults are the
+// product's.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -9,13 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "korval/lanhost/etat_hote.hh"
+#include "korval/plateforme/verrou.hh"
 
 namespace korval::lanhost {
 
@@ -67,6 +70,11 @@ struct OptionsRuntime {
 class Serveur;
 class EcrivainEtat;
 
+struct ResultatDemarrage {
+  bool ok = false;
+  std::string texte; // LAN state, or the French error
+};
+
 class WifiRuntime {
 public:
   WifiRuntime();
@@ -76,24 +84,35 @@ public:
   WifiRuntime &operator=(const WifiRuntime &) = delete;
 
   // The product wires the embedded table here (korval::actifs::lireActif); taken at each start.
-  void definir_source_actifs(SourceActifs source);
+  void definirSourceActifs(SourceActifs source);
 
   std::int64_t maintenant() const;
-  std::optional<std::filesystem::path> base_etat() const;
+  std::optional<std::filesystem::path> baseEtat() const;
   const OptionsRuntime &options() const { return m_options; }
 
-  // The two shared parts. The flag is never read under the lock; the state never outside it.
-  std::atomic<bool> en_marche{false};
-  std::mutex verrou;
-  EtatHoteWifi etat;
+  // Opens the listener and starts serving (serveur.hh): the LAN state, or the French error.
+  // It takes the lock itself, and a start may wait for a stopping loop: never with it held.
+  ResultatDemarrage demarrer(std::uint16_t port) EXCLUDES(m_verrou);
+  // Clears the running flag; the listening loop ends at its next turn. Never takes the lock.
+  void arreter();
+  bool enMarche() const;
 
-  Serveur &serveur() { return *m_serveur; }
+  // The state lock, to hold with plateforme::Garde around etat() and journaliser().
+  plateforme::Verrou &verrou() RETURN_CAPABILITY(m_verrou) { return m_verrou; }
+  EtatHoteWifi &etat() REQUIRES(m_verrou) { return m_etat; }
+  // Runs fn(EtatHoteWifi &) with the lock held and returns what it returns (a value: the
+  // state must not be reached once the lock is released).
+  template <class F> auto avecEtat(F &&fn) EXCLUDES(m_verrou) {
+    plateforme::Garde garde(m_verrou);
+    return std::forward<F>(fn)(m_etat);
+  }
 
-  // With the lock held: records what changed for the state file and returns the number to
-  // wait for (0: nothing to wait for). `complete` asks for the whole file.
-  std::uint64_t journaliser(const std::optional<std::filesystem::path> &base, bool complete = false);
-  // Without the lock: returns once that write is on disk (true) or failed (false).
-  bool attendreEcriture(std::uint64_t numero);
+  // Records what changed for the state file and returns the number to wait for (0: nothing
+  // to wait for). `complete` asks for the whole file.
+  std::uint64_t journaliser(const std::optional<std::filesystem::path> &base, bool complete = false) REQUIRES(m_verrou);
+  // Returns once that write is on disk (true) or failed (false); waiting on the disk with
+  // the lock held would stop every device and the shell meanwhile.
+  bool attendreEcriture(std::uint64_t numero) EXCLUDES(m_verrou);
   // The last state-file write failed (full disk, folder gone): nothing more is on disk.
   bool ecritureEnEchec() const;
   // Every write made so far is on disk; the only wait on the disk allowed under the lock,
@@ -102,6 +121,8 @@ public:
 
 private:
   OptionsRuntime m_options;
+  plateforme::Verrou m_verrou;
+  EtatHoteWifi m_etat GUARDED_BY(m_verrou);
   std::unique_ptr<EcrivainEtat> m_ecrivain;
   std::unique_ptr<Serveur> m_serveur;
 };
