@@ -143,7 +143,10 @@ if [ "${KORVAL_WINDOWS:-1}" != 0 ]; then etapes_windows; fi
 # desktop program's own tests run in the plain build.
 etape "Construction instrumentée (ASan + UBSan)"
 SANITIZERS=build-sanitizers
-OPTIONS_SAN=(-DKORVAL_SANITIZE=ON -DKORVAL_FENETRE=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g")
+# Warnings are errors here as in the plain build: this is the build where clang checks the
+# LAN host's lock rules (-Wthread-safety).
+OPTIONS_SAN=(-DKORVAL_SANITIZE=ON -DKORVAL_FENETRE=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+  -DKORVAL_WERROR="${KORVAL_WERROR:-OFF}")
 CIBLES_SAN=(lanhost/all plateforme/all actifs/all)
 if command -v clang++ >/dev/null 2>&1; then
   FUZZ=ON
