@@ -56,6 +56,17 @@ async function telephone(local: Record<string, string> = {}): Promise<Page> {
   return page;
 }
 
+/** A new consultation filled in and saved from the list. */
+async function saisirConsultation(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Ajouter Consultation' }).click();
+  await sonder(() => champ(page, 'numero_consult').inputValue()).not.toBe('');
+  await champ(page, 'patient_nom').fill('Awa Ngoma');
+  await champ(page, 'praticien').fill('Dr. Oba');
+  await champ(page, 'motif_consult').fill('Toux');
+  await champ(page, 'diagnostic').fill('Bronchite');
+  await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+}
+
 const ALERTES: [string, Panne, string][] = [
   ['une réponse qui n’est pas du JSON', 'illisible', "Réponse illisible de l'appareil maître"],
   ['une réponse coupée en plein milieu', 'coupee', "Réponse de l'appareil maître interrompue"],
@@ -77,13 +88,7 @@ describe('hôte défaillant', () => {
       expect(await bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
       expect(await lignes(page).count()).toBe(1);
 
-      await page.getByRole('button', { name: 'Ajouter Consultation' }).click();
-      await sonder(() => champ(page, 'numero_consult').inputValue()).not.toBe('');
-      await champ(page, 'patient_nom').fill('Awa Ngoma');
-      await champ(page, 'praticien').fill('Dr. Oba');
-      await champ(page, 'motif_consult').fill('Toux');
-      await champ(page, 'diagnostic').fill('Bronchite');
-      await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+      await saisirConsultation(page);
       await expect
         .poll(() => message(page).textContent())
         .toBe('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.');
@@ -107,13 +112,7 @@ describe('hôte défaillant', () => {
     hote.panne = 'disparue';
     await page.getByRole('button', { name: 'Synchroniser' }).click();
     await sonder(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
-    await page.getByRole('button', { name: 'Ajouter Consultation' }).click();
-    await sonder(() => champ(page, 'numero_consult').inputValue()).not.toBe('');
-    await champ(page, 'patient_nom').fill('Awa Ngoma');
-    await champ(page, 'praticien').fill('Dr. Oba');
-    await champ(page, 'motif_consult').fill('Toux');
-    await champ(page, 'diagnostic').fill('Bronchite');
-    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await saisirConsultation(page);
     await sonder(() => lireFile(page).then((f) => f.length)).toBe(1);
 
     hote.panne = 'refus';
