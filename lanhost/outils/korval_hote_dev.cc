@@ -12,6 +12,7 @@
 #include "korval/lanhost/commandes.hh"
 #include "korval/lanhost/wifi_runtime.hh"
 #include "korval/plateforme/environnement.hh"
+#include "korval/plateforme/memoire.hh"
 #include "texte.hh"
 
 using namespace korval::lanhost;
@@ -45,6 +46,7 @@ Json reponse(const ResultatCommande &r) {
 } // namespace
 
 int main() {
+  korval::plateforme::garderMemoireLiberee();
   // Kept in step with C stdio, std::cin reads a character at a time: a 2.45 MB publication
   // line took longer to read than to publish.
   std::ios::sync_with_stdio(false);

@@ -37,6 +37,10 @@ ResultatCommande demarrer_serveur_wifi(WifiRuntime &rt, std::uint16_t port, cons
       rt.viderEcritures();
       chargerEtatWifi(rt.etat(), base, rt.maintenant());
     }
+    // A publication builds its tree while the previous one is held: one parse made and dropped
+    // here leaves that much memory ready, so the first publication after start does not take
+    // twice as long faulting it in.
+    if (!snapshot_json.empty()) (void)analyserJsonSansErreur(snapshot_json);
     auto r = rt.demarrer(port);
     return r.ok ? ResultatCommande::texte(std::move(r.texte)) : ResultatCommande::echec(std::move(r.texte));
   });

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "korval/plateforme/memoire.hh"
 #include "korval/shell/commandes_fichiers.hh"
 #include "korval/shell/commandes_lan.hh"
 #include "korval/shell/commandes_sauvegardes.hh"
@@ -89,6 +90,7 @@ int demarrer() {
 } // namespace
 
 int main() {
+  korval::plateforme::garderMemoireLiberee();
   try {
     return demarrer();
   } catch (const std::exception &e) {
