@@ -6,7 +6,7 @@ import type { Fiche } from '../model/types';
 import { instantIso } from '../model/dates';
 import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
-import { entreeApres, lireQueueJournal, retenirQueueJournal } from './journal';
+import { entreeApres, lireDerniereEntree } from './journal';
 import { retirerTombstone } from './tombstones';
 import {
   aUnTombstone,
@@ -100,7 +100,7 @@ export async function ecrireFiche(
     const [premiere, aUnMarqueur, derniere] = await Promise.all([
       neuve ? ajouterSiAbsente(magasin, neuve) : resultatRequete(magasin.get(id)),
       formation ? false : aUnTombstone(tx, table, id),
-      formation ? undefined : lireQueueJournal(tx.objectStore('journal')),
+      formation ? undefined : lireDerniereEntree(tx.objectStore('journal')),
     ]);
     const ajoutee = premiere === true;
     const stocke = ajoutee
@@ -120,19 +120,13 @@ export async function ecrireFiche(
     // The last writes go with the commit, none waiting for the other's answer: a refused one
     // aborts the transaction, and its error is the one the save rejects with.
     if (!ajoutee) magasin.put(fiche);
-    const entree = formation
-      ? null
-      : entreeApres(
-          derniere,
-          utilisateur,
-          stocke ? 'MODIFICATION' : 'CREATION',
-          `${table}:${id}`,
-          `version=${String(fiche.version_enregistrement)}`,
-        );
-    if (entree) tx.objectStore('journal').add(entree);
+    if (!formation) {
+      const action = stocke ? 'MODIFICATION' : 'CREATION';
+      const details = `version=${String(fiche.version_enregistrement)}`;
+      tx.objectStore('journal').add(entreeApres(derniere, utilisateur, action, `${table}:${id}`, details));
+    }
     terminerRequetes(tx);
     await fin;
-    if (entree) retenirQueueJournal(db, entree);
     return fiche;
   } catch (erreur) {
     try {

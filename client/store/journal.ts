@@ -72,32 +72,6 @@ export async function lireDerniereEntree(magasin: IDBObjectStore): Promise<Entre
   return curseur?.value as EntreeJournal | undefined;
 }
 
-// The entry this page appended last, per connection: the next save checks it is still the
-// journal's tail with a cursor over the order's keys alone, which does not fetch nor decode the
-// entry. Entries are only ever added, never changed nor deleted, so an entry found under its
-// id is the one kept here; a new connection (the database deleted or replaced) starts empty.
-let queueConnue: { base: IDBDatabase; entree: EntreeJournal } | null = null;
-
-/** Keeps `entree` as the tail the next save of this connection tries first; call it once the
- *  transaction that added it has committed. */
-export function retenirQueueJournal(base: IDBDatabase, entree: EntreeJournal): void {
-  queueConnue = { base, entree };
-}
-
-/**
- * The last entry in journal order, as `lireDerniereEntree`, through the transaction that will
- * append after it. The kept entry is used only when the last key of the order is its own
- * (anything appended since, here or in another page, comes after it); otherwise the tail is
- * read.
- */
-export async function lireQueueJournal(magasin: IDBObjectStore): Promise<EntreeJournal | undefined> {
-  const connue = queueConnue?.base === magasin.transaction.db ? queueConnue.entree : null;
-  if (!connue) return lireDerniereEntree(magasin);
-  const curseur = await resultatRequete(magasin.index(INDEX_ORDRE_JOURNAL).openKeyCursor(null, 'prev'));
-  if (curseur === null) return undefined;
-  return curseur.primaryKey === connue.id ? connue : lireDerniereEntree(magasin);
-}
-
 /** The entry that follows `derniere`, built without touching the database: a caller that
  *  read the last entry in its own transaction adds it there. */
 export function entreeApres(
