@@ -6,6 +6,7 @@ import { NOM_BASE } from './base';
 import { baseVierge, horlogeSequence, lireBrut } from './baseDeTest';
 import { supposeeNouvelle } from './ecritureFiche';
 import { enregistrerFiche, supprimerFiches } from './fiches';
+import { fusionnerTombstones, lireTombstones } from './restauration';
 import { ajouterDansTransaction, ajouterJournal, GENESE, lireJournal, verifierChaine } from './journal';
 
 const P = 'patients_dossiers';
@@ -87,9 +88,9 @@ describe('enregistrement : même résultat que la fiche soit lue d’abord ou aj
   });
 });
 
-// A save chains its journal entry to the tail its page appended last when that is still the
-// tail; whatever was appended since, here or through another connection (another page), must
-// be chained to instead.
+// A new record's save chains its journal entry to the tail its page appended last when that is
+// still the tail; whatever was appended or marked since, here or through another connection
+// (another page), must be chained to or cleared instead.
 describe('enregistrement : chaînage du journal après ce qui a été ajouté entre deux enregistrements', () => {
   const autrePage = async (action: string) => {
     const db = await openDB(NOM_BASE);
@@ -115,7 +116,16 @@ describe('enregistrement : chaînage du journal après ce qui a été ajouté en
       },
       ['CREATION', 'EXPORT', 'IMPORT', 'CREATION'],
     ],
-    ['une suppression', () => supprimerFiches(P, ['a'], 'u'), ['CREATION', 'SUPPRESSION_GROUPEE', 'CREATION']],
+    [
+      'une suppression de la fiche enregistrée ensuite',
+      () => supprimerFiches(P, ['b'], 'u'),
+      ['CREATION', 'SUPPRESSION_GROUPEE', 'CREATION'],
+    ],
+    [
+      'une marque de suppression reçue pour la fiche enregistrée ensuite',
+      () => fusionnerTombstones([{ table: P, id: 'b', deleted_at: T0, deleted_by: 'x' }]),
+      ['CREATION', 'CREATION'],
+    ],
   ])('%s', async (_cas, entreDeux, actions) => {
     // One instant for all: only the append counter orders the entries.
     definirHorloge(() => new Date(T1));
@@ -126,6 +136,8 @@ describe('enregistrement : chaînage du journal après ce qui a été ajouté en
     expect(journal.map((e) => e.action)).toEqual(actions);
     expect(journal.map((e) => e.seq)).toEqual(actions.map((_, i) => i + 1));
     expect(verifierChaine(journal)).toEqual({ intact: true, total: actions.length });
+    expect(await lireTombstones()).toEqual([]);
+    expect((await lireBrut(P)).map((f) => (f as Fiche).id)).toEqual(['a', 'b']);
   });
 
   it('la base effacée puis recréée : la chaîne repart de la genèse', async () => {
