@@ -6,7 +6,6 @@ import type { Fiche } from '../model/types';
 import { instantIso } from '../model/dates';
 import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
-import { INDEX_ORDRE_JOURNAL } from './base';
 import { entreeApres, lireDerniereEntree } from './journal';
 import { retirerTombstone } from './tombstones';
 import {
@@ -18,7 +17,6 @@ import {
   resultatRequete,
   terminerRequetes,
 } from './transaction';
-import type { EntreeJournal } from './types';
 
 /**
  * The record a save writes: the stored one (if any) overlaid by the given values, with the
@@ -78,90 +76,8 @@ function ajouterSiAbsente(magasin: IDBObjectStore, fiche: Fiche): Promise<boolea
   });
 }
 
-// The journal entry this page's saves appended last, per connection (see `ecrireNouvelle`).
-// Entries are only ever added, never changed nor deleted; a new connection starts empty.
-let queueConnue: { base: IDBDatabase; entree: EntreeJournal } | null = null;
-
-/** Whether the journal's last key is still that of `entree`: nothing appended since. */
-async function queueInchangee(journal: IDBObjectStore, entree: EntreeJournal): Promise<boolean> {
-  const curseur = await resultatRequete(journal.index(INDEX_ORDRE_JOURNAL).openKeyCursor(null, 'prev'));
-  const [horodatage, seq] = curseur && Array.isArray(curseur.key) ? curseur.key : [];
-  return curseur?.primaryKey === entree.id && horodatage === entree.horodatage && seq === entree.seq;
-}
-
-/**
- * A new record's save in one exchange with the database: the record, the tombstone check, the
- * check of the journal's tail kept by this page and the journal entry chained to it all leave
- * at once, where the usual save waits for the tail before it writes the entry. When the id is
- * taken or something was appended since, the transaction is abandoned before it commits and
- * null comes back: nothing was written, and the save is made again the usual way.
- */
-async function ecrireNouvelle(
-  db: IDBDatabase,
-  table: string,
-  neuve: Fiche,
-  derniere: EntreeJournal,
-  utilisateur: string,
-): Promise<Fiche | null> {
-  const tx = db.transaction([table, 'journal', 'meta'], 'readwrite');
-  const fin = finDeTransaction(tx);
-  fin.catch(() => {}); // observed below; avoids an unhandled rejection while the save runs
-  try {
-    const journal = tx.objectStore('journal');
-    const id = String(neuve.id);
-    const details = `version=${String(neuve.version_enregistrement)}`;
-    const entree = entreeApres(derniere, utilisateur, 'CREATION', `${table}:${id}`, details);
-    // No commit is asked for: the transaction stays open until the answers have been read.
-    const [ajoutee, aUnMarqueur, inchangee] = await Promise.all([
-      ajouterSiAbsente(tx.objectStore(table), neuve),
-      aUnTombstone(tx, table, id),
-      queueInchangee(journal, derniere),
-      resultatRequete(journal.add(entree)),
-    ]);
-    if (!ajoutee || !inchangee) {
-      tx.abort();
-      await fin.catch(() => {});
-      return null;
-    }
-    if (aUnMarqueur) {
-      const reste = retirerTombstone(await lireListeTombstonesBrute(tx), table, id);
-      if (reste) await ecrireListeTombstonesBrute(tx, reste);
-    }
-    terminerRequetes(tx);
-    await fin;
-    queueConnue = { base: db, entree };
-    return neuve;
-  } catch (erreur) {
-    try {
-      tx.abort();
-    } catch {
-      /* already finished or aborted */
-    }
-    throw erreur;
-  }
-}
-
 /** Saves a record through `db` and resolves with it once committed (see `enregistrerFiche`). */
 export async function ecrireFiche(
-  db: IDBDatabase,
-  table: string,
-  valeurs: Fiche,
-  utilisateur: string,
-  formation: boolean,
-): Promise<Fiche> {
-  const derniere = queueConnue?.base === db ? queueConnue.entree : null;
-  if (derniere && !formation && supposeeNouvelle(valeurs)) {
-    const id = enTexte(valeurs.id) || uuid();
-    const op = enTexte(valeurs.op_uuid) || uuid();
-    const neuve = construireFiche(valeurs, undefined, id, op, instantIso(maintenant()), false);
-    const fiche = await ecrireNouvelle(db, table, neuve, derniere, utilisateur);
-    if (fiche) return fiche;
-  }
-  return ecrireFicheEnLisant(db, table, valeurs, utilisateur, formation);
-}
-
-/** The save that reads what it needs (the stored record if any, the journal's tail) first. */
-async function ecrireFicheEnLisant(
   db: IDBDatabase,
   table: string,
   valeurs: Fiche,
@@ -204,13 +120,13 @@ async function ecrireFicheEnLisant(
     // The last writes go with the commit, none waiting for the other's answer: a refused one
     // aborts the transaction, and its error is the one the save rejects with.
     if (!ajoutee) magasin.put(fiche);
-    const action = stocke ? 'MODIFICATION' : 'CREATION';
-    const details = `version=${String(fiche.version_enregistrement)}`;
-    const entree = formation ? null : entreeApres(derniere, utilisateur, action, `${table}:${id}`, details);
-    if (entree) tx.objectStore('journal').add(entree);
+    if (!formation) {
+      const action = stocke ? 'MODIFICATION' : 'CREATION';
+      const details = `version=${String(fiche.version_enregistrement)}`;
+      tx.objectStore('journal').add(entreeApres(derniere, utilisateur, action, `${table}:${id}`, details));
+    }
     terminerRequetes(tx);
     await fin;
-    if (entree) queueConnue = { base: db, entree };
     return fiche;
   } catch (erreur) {
     try {
