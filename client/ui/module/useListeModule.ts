@@ -7,22 +7,19 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { enEtapesApresAffichage } from '../../platform/ordonnancement';
-import type { DepotFiches, VueTable } from '../../store';
-import { ECHANTILLON } from './largeursColonnes';
+import { definirPremierEcran, type DepotFiches, type PremierEcran, type VueTable } from '../../store';
 import { champStatut, titreFiche } from './listeModule';
 import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
-import { premieresFiches } from './premierEcran';
+import { SEUIL_TETE, TETE, calculerPremierEcran, estTriParDefaut, premieresFiches, vueParDefaut } from './premierEcran';
 import { filtrerFiches, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
 import { useIndicateurs } from './useIndicateurs';
 import { ecrireMemoire, lireMemoire } from './memoireListe';
 
-/** Above this many records, an order not known yet is drawn from the list's head first. */
-const SEUIL_TETE = 2000;
-/** The head: a screenful and more, and every record the column widths are measured on, so
- *  that neither the rows nor the columns move when the whole list takes its place. */
-const TETE = Math.max(ECHANTILLON, 100);
 const AUCUNE_ENTREE: EntreeListe[] = [];
+
+// The store keeps each large list's first screenful, picked the way this screen picks it.
+definirPremierEcran(calculerPremierEcran);
 
 export interface ListeModule {
   /** Null while the first read runs. */
@@ -32,6 +29,9 @@ export interface ListeModule {
   filtrees: readonly Fiche[];
   /** False while the list is drawn from its head and its whole order is being prepared. */
   complet: boolean;
+  /** While the first read runs (`toutes` null), the first screenful the store kept from the
+   *  previous start, when it is still exact: `filtrees` holds its rows, `retenues` nothing. */
+  provisoire: { total: number; exemples: boolean } | null;
   /** The records of `filtrees` when complete, in no particular order otherwise: what the count,
    *  the indicators and "select all" take. */
   retenues: readonly Fiche[];
@@ -75,6 +75,7 @@ export function useListeModule(
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set<string>());
   const defilement = useRef(memoire.defilement);
   const chargement = useRef(0);
+  const [conserve, setConserve] = useState<PremierEcran | null>(null);
   const [, setOrdresPrets] = useState(0);
 
   const charger = useCallback(async (): Promise<readonly Fiche[]> => {
@@ -101,6 +102,27 @@ export function useListeModule(
   }, [depot, charger]);
 
   const filtreEffectif = statut ? filtre : 'TOUS';
+  // Before the whole table is read, the kept first screenful stands for the default view.
+  const parDefaut =
+    !formation &&
+    recherche === '' &&
+    filtreEffectif === 'TOUS' &&
+    defilement.current === 0 &&
+    estTriParDefaut(module, tri);
+  const attendreConserve = !vue && parDefaut && !!depot.premierEcran;
+  useEffect(() => {
+    if (!attendreConserve || !depot.premierEcran) return;
+    let actif = true;
+    void depot.premierEcran(module.table).then((p) => {
+      if (actif && p && p.vue === vueParDefaut(module)) setConserve(p);
+    });
+    return () => {
+      actif = false;
+    };
+    // Once per screen: the whole read is on its way.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [depot, module]);
+  const provisoire = !vue && parDefaut && conserve ? conserve : null;
   // The head stands for the list while a version of the table is new (two sorts to wait for;
   // a later sort is one, about the price of finding the head), where the screen shows the top
   // of it and no search (which needs every record's text anyway) is on.
@@ -135,8 +157,8 @@ export function useListeModule(
       completes ?? (filtreEffectif === 'TOUS' ? vue!.fiches : vue!.fiches.filter((f) => f.statut === filtreEffectif)),
     [completes, vue, filtreEffectif],
   );
-  const filtrees = completes ?? premieres ?? [];
-  const indicateurs = useIndicateurs(module, vue, retenues, filtreEffectif, recherche, devise, tete);
+  const filtrees = provisoire ? provisoire.fiches : (completes ?? premieres ?? []);
+  const indicateurs = useIndicateurs(module, vue, retenues, filtreEffectif, recherche, devise, tete || !!provisoire);
 
   const changerRecherche = (r: string) => {
     setRecherche(r);
@@ -150,7 +172,8 @@ export function useListeModule(
   return {
     toutes: vue ? vue.fiches : null,
     filtrees,
-    complet: !tete,
+    complet: !tete && !provisoire,
+    provisoire: provisoire && { total: provisoire.total, exemples: provisoire.exemples },
     retenues,
     indicateurs,
     references,
