@@ -8,7 +8,13 @@ import { TABLES_FICHES } from '../model/catalogue';
 import type { Fiche } from '../model/types';
 import { ouvrirCanalDiscret } from '../platform/canal';
 import { ouvrirBase } from './base';
-import { conserverPremierEcran, lireJetonTable, type JetonTable, type PremierEcran } from './premierEcranConserve';
+import {
+  conserverPremierEcran,
+  lireJetonTable,
+  renouvelerEpoqueTables,
+  type JetonTable,
+  type PremierEcran,
+} from './premierEcranConserve';
 import { planifierPremierEcran, type CalculPremierEcran } from './ecriturePremierEcran';
 import { exigerTableModule } from './transaction';
 
@@ -94,6 +100,8 @@ export const CANAL_TABLES = 'korval-tables';
 const canal = ouvrirCanalDiscret(CANAL_TABLES, (message) => {
   const table = (message as { table?: unknown } | null)?.table;
   oublierLocalement(typeof table === 'string' ? table : undefined);
+  // The write may have bypassed the journal: no kept first screenful outlives it.
+  renouvelerEpoqueTables();
 });
 
 const generation = (table: string) => generations.get(table) ?? 0;
@@ -109,6 +117,12 @@ function oublierLocalement(table?: string): void {
 /** Forgets the copy of a table written outside this store's operations (all tables when none
  *  is named) and tells the other pages. */
 export function oublierCopieTable(table?: string): void {
+  annoncerModification(table);
+  // Such a write journals nothing: no kept first screenful outlives it.
+  renouvelerEpoqueTables();
+}
+
+function annoncerModification(table?: string): void {
   oublierLocalement(table);
   canal.publier({ table });
   for (const f of ecouteursModification) f(table);
@@ -126,7 +140,7 @@ export function surModificationTables(f: (table?: string) => void): () => void {
 /** After a write of this store: the copy is patched when a patch is given, else dropped. */
 function tableModifiee(table: string, patch?: (copie: readonly Fiche[]) => Fiche[]): void {
   const copie = copies.get(table);
-  oublierCopieTable(table);
+  annoncerModification(table);
   if (copie && patch) {
     copies.set(table, { fiches: patch(copie.fiches), vues: new Map(), jeton: copie.jeton });
     conserverPlusTard(table);

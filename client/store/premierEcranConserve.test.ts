@@ -1,9 +1,9 @@
 import { openDB, unwrap } from 'idb';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Fiche } from '../model/types';
 import { NOM_BASE } from './base';
 import { baseVierge, ecrireBrut, lireBrut } from './baseDeTest';
-import { definirPremierEcran, lireFiches, vueEnCache } from './copiesTables';
+import { CANAL_TABLES, definirPremierEcran, lireFiches, oublierCopieTable, vueEnCache } from './copiesTables';
 import { ecrirePremiersEcransEnAttente, type CalculPremierEcran } from './ecriturePremierEcran';
 import { ecrireFiche } from './ecritureFiche';
 import { chargerExemples, effacerExemples } from './exemples';
@@ -91,6 +91,14 @@ describe('premier écran conservé', () => {
       () => enregistrerFiche(P, { id: 'p1', nom_complet: 'Patient 1' }, 'u', true),
       false,
     ],
+    [
+      'une écriture directe, annoncée comme le magasin le demande',
+      async () => {
+        await ecrireBrut(P, { ...(await lireFiche(P, 'p1'))!, nom_complet: 'Direct' });
+        oublierCopieTable(P);
+      },
+      false,
+    ],
     ['un chargement des exemples', () => chargerExemples('u'), false],
     ['un effacement des exemples', () => effacerExemples('u'), false],
     [
@@ -141,6 +149,15 @@ describe('premier écran conservé', () => {
     expect(vueEnCache(P, false)).toBeDefined();
     await ecrirePremiersEcransEnAttente();
     expect(await lirePremierEcran(P)).toBeUndefined();
+  });
+
+  it('une écriture directe annoncée par une autre page le rend caduc dès l’annonce reçue', async () => {
+    await tableConservee();
+    await ecrireBrut(P, { ...(await lireFiche(P, 'p1'))!, nom_complet: 'Direct' });
+    const autre = new BroadcastChannel(CANAL_TABLES);
+    autre.postMessage({ table: P });
+    autre.close();
+    await vi.waitFor(async () => expect(await lirePremierEcran(P)).toBeUndefined());
   });
 
   it.each<[string, unknown]>([

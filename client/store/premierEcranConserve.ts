@@ -50,6 +50,18 @@ export function marquerChangementTables(tx: { objectStore(nom: string): { put(va
   if (requete instanceof Promise) requete.catch(() => {});
 }
 
+/** The same, in a transaction of its own, after a write announced by another page or made
+ *  behind the store's back. */
+export function renouvelerEpoqueTables(): void {
+  void (async () => {
+    const tx = (await brute()).transaction('meta', 'readwrite');
+    marquerChangementTables(tx);
+    tx.commit();
+  })().catch(() => {
+    /* the database is closing: the next one opened is read afresh */
+  });
+}
+
 const texteOuNul = (v: unknown): string | null => (typeof v === 'string' ? v : null);
 
 /** The token of the table, read through a transaction over the table, the journal and meta. */
