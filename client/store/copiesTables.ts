@@ -11,6 +11,7 @@ import { ouvrirBase } from './base';
 import {
   conserverPremierEcran,
   lireJetonTable,
+  premierEcranAJour,
   renouvelerEpoqueTables,
   type JetonTable,
   type PremierEcran,
@@ -257,7 +258,10 @@ function conserverPlusTard(table: string): void {
     const calcul = calculPremierEcran;
     // A database closed and opened again since (deleted, replaced) holds other records.
     if (!copie?.jeton || !calcul || (await ouvrirBase()) !== base || copies.get(table) !== copie) return;
-    const premier: PremierEcran | null = calcul(table, vueDeCopie(table, copie, false).fiches);
+    // Most starts find it current (the table unchanged since): no pick, no write.
+    const vue = calcul.vue(table);
+    if (!vue || (await premierEcranAJour(table, vue))) return;
+    const premier: PremierEcran | null = calcul.calculer(table, vueDeCopie(table, copie, false).fiches);
     if (!premier) return;
     const jeton = await conserverPremierEcran(table, copie.fiches, copie.jeton, premier);
     if (jeton && copies.get(table) === copie) copie.jeton = jeton;

@@ -5,9 +5,14 @@ import type { Fiche } from '../model/types';
 import { quandInactif } from '../platform/ordonnancement';
 import type { PremierEcran } from './premierEcranConserve';
 
-/** The first screenful of the table's list (records outside training mode, primary-key order),
- *  or null when the list is too small to need one. */
-export type CalculPremierEcran = (table: string, fiches: readonly Fiche[]) => PremierEcran | null;
+/** How the screens pick a table's first screenful. */
+export interface CalculPremierEcran {
+  /** Names the view the screenful is picked for (order, size); null when the table has none. */
+  vue(table: string): string | null;
+  /** The first screenful of the table's list (records outside training mode, primary-key
+   *  order), or null when the list is too small to need one. */
+  calculer(table: string, fiches: readonly Fiche[]): PremierEcran | null;
+}
 
 const DELAI_MS = 3000;
 

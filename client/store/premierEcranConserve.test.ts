@@ -17,15 +17,18 @@ const C = 'consultations_medicales';
 
 // Stands for the screen's pick: the first rows in primary-key order, so a test sees at once
 // whether a row is missing, extra or old.
-const calcul: CalculPremierEcran = (table, fiches) =>
-  table === P
-    ? { vue: 'test', fiches: fiches.slice(0, 3), total: fiches.length, exemples: fiches.every((f) => f.est_exemple) }
-    : null;
+const calcul: CalculPremierEcran = {
+  vue: (table) => (table === P ? 'test' : null),
+  calculer: (table, fiches) =>
+    table === P
+      ? { vue: 'test', fiches: fiches.slice(0, 3), total: fiches.length, exemples: fiches.every((f) => f.est_exemple) }
+      : null,
+};
 
 /** What the kept screenful must be: the pick over the stored table, outside training mode. */
 async function attendu() {
   const fiches = ((await lireBrut(P)) as Fiche[]).filter((f) => f.est_formation !== true);
-  return calcul(P, fiches);
+  return calcul.calculer(P, fiches);
 }
 
 beforeEach(async () => {

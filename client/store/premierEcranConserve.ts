@@ -16,6 +16,9 @@ import { resultatRequete } from './transaction';
 const PREFIXE = 'premier_ecran:';
 export const CLE_EPOQUE_TABLES = 'epoque_tables';
 export const clePremierEcran = (table: string) => PREFIXE + table;
+// Beside it, written in the same transaction: its view and token alone, so that finding it
+// current does not read its records.
+const cleEtat = (table: string) => `${PREFIXE}etat:${table}`;
 
 export interface JetonTable {
   /** Primary key of the journal's last entry, null for an empty journal. */
@@ -121,6 +124,17 @@ export async function lirePremierEcran(table: string): Promise<PremierEcran | un
   return { vue, fiches, total, exemples };
 }
 
+/** Whether the kept screenful of the table is of this view and current. */
+export async function premierEcranAJour(table: string, vue: string): Promise<boolean> {
+  const tx = (await brute()).transaction([table, 'journal', 'meta'], 'readonly');
+  const [entree, jeton] = await Promise.all([
+    resultatRequete(tx.objectStore('meta').get(cleEtat(table))),
+    jetonDans(tx, table),
+  ]);
+  const etat = (entree as { valeur?: { vue?: unknown; jeton?: JetonTable } } | undefined)?.valeur;
+  return etat?.vue === vue && !!etat.jeton && memesJetons(etat.jeton, jeton);
+}
+
 /** Position of `id` in records sorted the way IndexedDB orders string keys. */
 function ficheDeCle(liste: readonly Fiche[], id: string): Fiche | undefined {
   let bas = 0;
@@ -199,8 +213,14 @@ export async function conserverPremierEcran(
       await fin;
       return null;
     }
-    if (premier) tx.objectStore('meta').put({ cle: clePremierEcran(table), valeur: { ...premier, jeton: actuel } });
-    else tx.objectStore('meta').delete(clePremierEcran(table));
+    const meta = tx.objectStore('meta');
+    if (premier) {
+      meta.put({ cle: clePremierEcran(table), valeur: { ...premier, jeton: actuel } });
+      meta.put({ cle: cleEtat(table), valeur: { vue: premier.vue, jeton: actuel } });
+    } else {
+      meta.delete(clePremierEcran(table));
+      meta.delete(cleEtat(table));
+    }
     tx.commit();
     return (await fin) ? actuel : null;
   } catch {

@@ -5,6 +5,7 @@
 // afresh, the list at the top is drawn from its head alone, and the whole order is prepared in
 // steps once that is painted.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { MODULES } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { enEtapesApresAffichage } from '../../platform/ordonnancement';
 import { definirPremierEcran, type DepotFiches, type PremierEcran, type VueTable } from '../../store';
@@ -19,7 +20,13 @@ import { ecrireMemoire, lireMemoire } from './memoireListe';
 const AUCUNE_ENTREE: EntreeListe[] = [];
 
 // The store keeps each large list's first screenful, picked the way this screen picks it.
-definirPremierEcran(calculerPremierEcran);
+definirPremierEcran({
+  vue: (table) => {
+    const module = MODULES.find((m) => m.table === table);
+    return module ? vueParDefaut(module) : null;
+  },
+  calculer: calculerPremierEcran,
+});
 
 export interface ListeModule {
   /** Null while the first read runs. */
