@@ -7,7 +7,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { MODULES } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import { enEtapesApresAffichage } from '../../platform/ordonnancement';
+import { apresAffichage, enEtapesApresAffichage } from '../../platform/ordonnancement';
 import { definirPremierEcran, type DepotFiches, type PremierEcran, type VueTable } from '../../store';
 import { champStatut, titreFiche } from './listeModule';
 import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
@@ -103,11 +103,6 @@ export function useListeModule(
     return lue.fiches;
   }, [depot, module, formation, relu]);
 
-  useEffect(() => {
-    void charger();
-    return depot.abonner?.(() => void charger());
-  }, [depot, charger]);
-
   const filtreEffectif = statut ? filtre : 'TOUS';
   // Before the whole table is read, the kept first screenful stands for the default view.
   const parDefaut =
@@ -116,19 +111,29 @@ export function useListeModule(
     filtreEffectif === 'TOUS' &&
     defilement.current === 0 &&
     estTriParDefaut(module, tri);
-  const attendreConserve = !vue && parDefaut && !!depot.premierEcran;
+  // Asked for at the first render, before anything else reads: the whole read would hold the
+  // database and the page for over a second before this small one could answer.
+  const [lectureConserve] = useState(() =>
+    !vue && parDefaut && depot.premierEcran ? { table: module.table, lu: depot.premierEcran(module.table) } : null,
+  );
+
   useEffect(() => {
-    if (!attendreConserve || !depot.premierEcran) return;
     let actif = true;
-    void depot.premierEcran(module.table).then((p) => {
-      if (actif && p && p.vue === vueParDefaut(module)) setConserve(p);
-    });
+    void (async () => {
+      const p = lectureConserve?.table === module.table ? await lectureConserve.lu : undefined;
+      if (actif && p && p.vue === vueParDefaut(module)) {
+        setConserve(p);
+        // Painted first; the whole read then goes on as without it.
+        await new Promise<void>((ok) => apresAffichage(ok));
+      }
+      if (actif) await charger();
+    })();
+    const desabonner = depot.abonner?.(() => void charger());
     return () => {
       actif = false;
+      desabonner?.();
     };
-    // Once per screen: the whole read is on its way.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [depot, module]);
+  }, [depot, charger, lectureConserve, module]);
   const provisoire = !vue && parDefaut && conserve ? conserve : null;
   // The head stands for the list while a version of the table is new (two sorts to wait for;
   // a later sort is one, about the price of finding the head), where the screen shows the top
