@@ -116,11 +116,15 @@ export function useListeModule(
   const [lectureConserve] = useState(() =>
     !vue && parDefaut && depot.premierEcran ? { table: module.table, lu: depot.premierEcran(module.table) } : null,
   );
+  const conserveVu = useRef(false);
 
   useEffect(() => {
     let actif = true;
     void (async () => {
-      const p = lectureConserve?.table === module.table ? await lectureConserve.lu : undefined;
+      // Only before the first read: a later one (another module, a reload) finds nothing kept.
+      const premiere = !conserveVu.current && lectureConserve?.table === module.table;
+      conserveVu.current = true;
+      const p = premiere ? await lectureConserve.lu : undefined;
       if (actif && p && p.vue === vueParDefaut(module)) {
         setConserve(p);
         // Painted first; the whole read then goes on as without it.
