@@ -4,7 +4,8 @@
 // ratio is printed against its goal, then their median and spread, with the machine's load, and
 // at 1× beside it the page's main-thread CPU time per save, which a busy machine moves much less
 // than the elapsed time (not at 4×: it would count what the throttling itself burns, which
-// depends on the load). Asserts nothing. `npm run bench:depot`
+// depends on the load), and at both the CPU time the browser's own processes spent per save
+// (IndexedDB's work, not throttled, read from /proc). Asserts nothing. `npm run bench:depot`
 // Options: --n 1000 (saves per round), --tours 3, --profil (writes a CPU profile of one
 // round of store saves at 4× to test-results/profil-depot.cpuprofile), --avant DIR (another
 // checkout of the project, e.g. `git archive` of the previous commit: its store is timed in
@@ -14,6 +15,7 @@ import { join, resolve } from 'node:path';
 import { build } from 'vite';
 import { loadavg } from 'node:os';
 import { demarrerBanc, mediane, servirDossier, ralentir } from './commun.mjs';
+import { cpuNavigateurMs } from './cpuNavigateur.mjs';
 
 const option = (nom, defaut) => {
   const i = process.argv.indexOf(`--${nom}`);
@@ -74,9 +76,11 @@ try {
     const avant = serveurAvant ? await ouvrir(serveurAvant.url, facteur) : null;
     const m = { sans: [], avec: [], pouch: [], avant: [] };
     const cpu = { sans: [], pouch: [], avant: [] };
+    const cpuNav = { sans: [], pouch: [], avant: [] };
     for (let t = 0; t < TOURS; t++) {
       const temps = { sans: 0, pouch: 0, avant: 0 };
       const fil = { sans: 0, pouch: 0, avant: 0 };
+      const nav = { sans: 0, pouch: 0, avant: 0 };
       const contendants = [
         ['sans', apres, 'magasin'],
         ['pouch', apres, 'pouch'],
@@ -88,13 +92,18 @@ try {
       for (let debut = 0; debut < N; debut += TRANCHE)
         for (const [cle, { page, cdp }, nom] of contendants) {
           const fil0 = await tempsFil(cdp);
+          const nav0 = cpuNavigateurMs();
           temps[cle] += await page.evaluate(
             ([f, d, n]) => window.korvalDepot[f](d, n),
             [nom, debut, Math.min(N, debut + TRANCHE)],
           );
+          nav[cle] += cpuNavigateurMs() - nav0;
           fil[cle] += (await tempsFil(cdp)) - fil0;
         }
-      for (const cle of Object.keys(cpu)) cpu[cle].push(fil[cle] / N);
+      for (const cle of Object.keys(cpu)) {
+        cpu[cle].push(fil[cle] / N);
+        cpuNav[cle].push(nav[cle] / N);
+      }
       m.sans.push(parSeconde(temps.sans));
       m.pouch.push(parSeconde(temps.pouch));
       if (avant) m.avant.push(parSeconde(temps.avant));
@@ -136,6 +145,13 @@ try {
         `  temps CPU du fil principal par enregistrement (médianes) : enregistrerFiche ${msCpu(cpu.sans)}, ` +
           `PouchDB put ${msCpu(cpu.pouch)}${avant ? `, avant ${msCpu(cpu.avant)}` : ''} ; ` +
           `PouchDB ÷ enregistrerFiche, par tour : ${parTour(rapportsCpu)} → ${chiffres(rapportsCpu)}`,
+      );
+    const rapportsNav = cpuNav.pouch.map((p, i) => p / cpuNav.sans[i]);
+    if (Number.isFinite(mediane(cpuNav.sans)))
+      console.log(
+        `  temps CPU du navigateur hors page (IndexedDB) par enregistrement (médianes) : enregistrerFiche ` +
+          `${msCpu(cpuNav.sans)}, PouchDB put ${msCpu(cpuNav.pouch)}${avant ? `, avant ${msCpu(cpuNav.avant)}` : ''} ; ` +
+          `PouchDB ÷ enregistrerFiche, par tour : ${parTour(rapportsNav)} → ${chiffres(rapportsNav)}`,
       );
     console.log(
       `  avec 2 000 marqueurs ÷ sans, par tour : ${parTour(marqueurs)} → ${chiffres(marqueurs)} ; ` +

@@ -73,6 +73,8 @@ async function mesurer(navigateur, url, moduleId, n, facteur, profil = false) {
     for (const colonne of [1, 1, 3, 3, 0]) tris.push(await page.evaluate((c) => window.korvalBanc.trier(c), colonne));
   });
   const lignes = await page.evaluate(() => window.korvalBanc.lignes());
+  // What this page leaves for the next start (a revision without it leaves nothing).
+  const conserve = await page.evaluate(() => window.korvalBanc.conserver?.() ?? false);
   await page.close();
 
   // The application reads every table for the dashboard's counts before any module opens;
@@ -84,6 +86,16 @@ async function mesurer(navigateur, url, moduleId, n, facteur, profil = false) {
   const profile2 = profil ? profileur(cdp2) : async (_nom, f) => f();
   const lectureFroide = await profile2('lecture-froide', () => page2.evaluate(() => window.korvalBanc.lire()));
   const apresTableau = await profile2('apres-tableau', () => page2.evaluate(() => window.korvalBanc.ouvrir()));
+  await page2.close();
+
+  // A restart: a new page on the same filled database, the module opened at once, without
+  // the dashboard, the first screenful kept by the pages before.
+  const page3 = await contexte.newPage();
+  await page3.goto(`${url}?module=${moduleId}&n=0&auto=0`);
+  await page3.waitForSelector('body[data-pret="1"]', { timeout: 300000 });
+  const cdp3 = await ralentir(page3, facteur);
+  const profile3 = profil ? profileur(cdp3) : async (_nom, f) => f();
+  const apresRedemarrage = await profile3('apres-redemarrage', () => page3.evaluate(() => window.korvalBanc.ouvrir()));
   await contexte.close();
   return {
     ouverture: ouvertures[0],
@@ -95,6 +107,8 @@ async function mesurer(navigateur, url, moduleId, n, facteur, profil = false) {
     triMax: Math.max(...tris),
     lectureFroide,
     apresTableau,
+    apresRedemarrage,
+    conserve,
     lignes,
   };
 }
@@ -143,6 +157,7 @@ function imprimer(titre, passes, objectifs) {
     ligne('  dont lecture de la table en mémoire', v('lecture')),
     ligne('lecture froide des comptes (tableau de bord)', v('lectureFroide')),
     ligne('ouverture après le tableau de bord', v('apresTableau'), o('ouverture')),
+    ligne('ouverture après un redémarrage (premier écran gardé)', v('apresRedemarrage'), o('ouverture')),
     ligne('frappe, médiane des 12 touches', v('frappe'), o('frappe')),
     ligne('frappe, la plus lente', v('frappeMax'), o('frappeMax')),
     ligne('tri, médiane des 5 clics', v('tri'), o('tri')),
@@ -150,6 +165,11 @@ function imprimer(titre, passes, objectifs) {
   ])
     console.log(l);
   console.log(`  lignes dans le document : ${[...new Set(v('lignes'))].join(', ')}`);
+  console.log(
+    `  premier écran gardé pour le redémarrage : ${v('conserve')
+      .map((c) => (c ? 'oui' : 'non'))
+      .join(', ')}`,
+  );
 }
 
 const banc = await demarrerBanc();

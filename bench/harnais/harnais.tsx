@@ -3,7 +3,13 @@
 // It exposes window.korvalBanc so the benchmark can time opening, typing and sorting.
 import { render } from 'preact';
 import { moduleParId } from '../../client/model/catalogue';
-import { droitsDuRole, lireFiches, STRUCTURE_DEFAUT } from '../../client/store';
+import {
+  droitsDuRole,
+  ecrirePremiersEcransEnAttente,
+  lireFiches,
+  lirePremierEcran,
+  STRUCTURE_DEFAUT,
+} from '../../client/store';
 import { ouvrirBase } from '../../client/store/base';
 import type { Compte } from '../../client/store/types';
 import { ContexteApp, type ContexteApplication } from '../../client/ui/contexte';
@@ -124,6 +130,12 @@ const banc = {
     return performance.now() - t0;
   },
   lignes: () => document.querySelectorAll('.korval-liste tbody tr[data-id]').length,
+  /** Writes now the first screenful the page would keep once idle; whether one is kept and
+   *  current (what a page started next would paint first). */
+  async conserver(): Promise<boolean> {
+    await ecrirePremiersEcransEnAttente();
+    return (await lirePremierEcran(module.table)) !== undefined;
+  },
 };
 
 (window as unknown as { korvalBanc: typeof banc }).korvalBanc = banc;

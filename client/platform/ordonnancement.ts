@@ -60,3 +60,19 @@ export function enEtapesApresAffichage(etapes: readonly (() => void)[], fin?: ()
     annulerImage();
   };
 }
+
+/** Calls `f` once the page has been left alone for `delaiMs` and is idle (at the latest a
+ *  second later). Returns the cancel. */
+export function quandInactif(f: () => void, delaiMs: number): () => void {
+  let idle: number | undefined;
+  const minuterie = setTimeout(() => {
+    if (typeof requestIdleCallback === 'function') idle = requestIdleCallback(() => f(), { timeout: 1000 });
+    else f();
+  }, delaiMs);
+  // Under Node (unit tests) a pending timer must not keep the process alive.
+  (minuterie as unknown as { unref?: () => void }).unref?.();
+  return () => {
+    clearTimeout(minuterie);
+    if (idle !== undefined) cancelIdleCallback(idle);
+  };
+}

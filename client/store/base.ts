@@ -9,6 +9,7 @@ import { instantIso } from '../model/dates';
 import { paiementImplicite } from '../model/paiements';
 import type { DefinitionModule, Fiche } from '../model/types';
 import { connexionPartagee } from './connexion';
+import { marquerChangementTables } from './premierEcranConserve';
 
 export const NOM_BASE = `korval_${IDENTITE.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
 export const VERSION_BASE = 2;
@@ -82,6 +83,7 @@ const connexion = connexionPartagee(NOM_BASE, VERSION_BASE, (db, ancienneVersion
   if (ancienneVersion < 2) {
     creerTablesFiches(db, ANNEXES);
     // Requests of the upgrade transaction: the database opens once they are written.
+    if (ancienneVersion >= 1) marquerChangementTables(tx as unknown as IDBTransaction);
     if (ancienneVersion >= 1)
       reprendreFactures(tx as unknown as IDBPTransaction<unknown, string[], 'versionchange'>).catch(() => {
         /* a failed write aborts the upgrade: the database stays as it was */

@@ -3,11 +3,20 @@
 // announced by another page) raises the table's generation and replaces its copy, patched or
 // dropped. Views of one mode and everything derived from them hang off the copy, so they go
 // with it. A read that was running while its table changed never stores what it saw.
-import type { IDBPDatabase } from 'idb';
+import { unwrap, type IDBPDatabase } from 'idb';
 import { TABLES_FICHES } from '../model/catalogue';
 import type { Fiche } from '../model/types';
 import { ouvrirCanalDiscret } from '../platform/canal';
 import { ouvrirBase } from './base';
+import {
+  conserverPremierEcran,
+  lireJetonTable,
+  premierEcranAJour,
+  renouvelerEpoqueTables,
+  type JetonTable,
+  type PremierEcran,
+} from './premierEcranConserve';
+import { planifierPremierEcran, type CalculPremierEcran } from './ecriturePremierEcran';
 import { exigerTableModule } from './transaction';
 
 /** The records of one table for one mode (training or not), with work derived from them. */
@@ -53,6 +62,9 @@ const deMode = (fiches: readonly Fiche[], formation: boolean) =>
 interface Copie {
   fiches: readonly Fiche[];
   vues: Map<boolean, Vue>;
+  /** What the table stood at when it was read, if known: the kept first screenful is
+   *  written from the copy only against it. */
+  jeton?: JetonTable;
 }
 
 // The copies belong to one opened database: a database closed and opened again (deleted in
@@ -64,7 +76,16 @@ const generations = new Map<string, number>();
 const dernieresVues = new Map<string, Vue>();
 
 type LecteurTable = (table: string) => Promise<Fiche[]>;
-const lecteurBase: LecteurTable = async (table) => (await (await ouvrirBase()).getAll(table)) as Fiche[];
+// The token of each array read, taken just before the read (see lireJetonTable).
+const jetonsLus = new WeakMap<readonly Fiche[], JetonTable>();
+const lecteurBase: LecteurTable = async (table) => {
+  const db = await ouvrirBase();
+  const jeton = lireJetonTable(unwrap(db), table).catch(() => undefined);
+  const fiches = (await db.getAll(table)) as Fiche[];
+  const lu = await jeton;
+  if (lu) jetonsLus.set(fiches, lu);
+  return fiches;
+};
 let lecteur: LecteurTable = lecteurBase;
 
 /** Tests put their own reader in front of IndexedDB (to hold a read while a write lands);
@@ -80,6 +101,8 @@ export const CANAL_TABLES = 'korval-tables';
 const canal = ouvrirCanalDiscret(CANAL_TABLES, (message) => {
   const table = (message as { table?: unknown } | null)?.table;
   oublierLocalement(typeof table === 'string' ? table : undefined);
+  // The write may have bypassed the journal: no kept first screenful outlives it.
+  renouvelerEpoqueTables();
 });
 
 const generation = (table: string) => generations.get(table) ?? 0;
@@ -95,6 +118,12 @@ function oublierLocalement(table?: string): void {
 /** Forgets the copy of a table written outside this store's operations (all tables when none
  *  is named) and tells the other pages. */
 export function oublierCopieTable(table?: string): void {
+  annoncerModification(table);
+  // Such a write journals nothing: no kept first screenful outlives it.
+  renouvelerEpoqueTables();
+}
+
+function annoncerModification(table?: string): void {
   oublierLocalement(table);
   canal.publier({ table });
   for (const f of ecouteursModification) f(table);
@@ -112,8 +141,11 @@ export function surModificationTables(f: (table?: string) => void): () => void {
 /** After a write of this store: the copy is patched when a patch is given, else dropped. */
 function tableModifiee(table: string, patch?: (copie: readonly Fiche[]) => Fiche[]): void {
   const copie = copies.get(table);
-  oublierCopieTable(table);
-  if (copie && patch) copies.set(table, { fiches: patch(copie.fiches), vues: new Map() });
+  annoncerModification(table);
+  if (copie && patch) {
+    copies.set(table, { fiches: patch(copie.fiches), vues: new Map(), jeton: copie.jeton });
+    conserverPlusTard(table);
+  }
 }
 
 /** Once `ecriture` has settled, patches the table's copy with its result (or drops the copy
@@ -174,8 +206,9 @@ async function lireCopie(table: string): Promise<{ fiches: readonly Fiche[]; cop
   // The table changed while this read ran: what it saw may be stale. This caller gets it (as
   // it would have without a cache), the cache does not keep it.
   if (generation(table) !== avant) return { fiches };
-  const copie: Copie = { fiches, vues: new Map() };
+  const copie: Copie = { fiches, vues: new Map(), jeton: jetonsLus.get(fiches) };
   copies.set(table, copie);
+  conserverPlusTard(table);
   return { fiches, copie };
 }
 
@@ -206,4 +239,31 @@ export async function lireVue(table: string, formation: boolean): Promise<VueTab
 export function vueEnCache(table: string, formation: boolean): VueTable | undefined {
   const copie = copies.get(table);
   return copie && vueDeCopie(table, copie, formation);
+}
+
+let calculPremierEcran: CalculPremierEcran | null = null;
+
+/** The screens say how a table's first screenful is picked (the order is theirs); without it,
+ *  none is kept. */
+export function definirPremierEcran(calcul: CalculPremierEcran | null): void {
+  calculPremierEcran = calcul;
+}
+
+// Off the path of every read and save: once the page is idle, from the copy then current.
+function conserverPlusTard(table: string): void {
+  if (!calculPremierEcran) return;
+  const base = baseDesCopies;
+  planifierPremierEcran(table, async () => {
+    const copie = copies.get(table);
+    const calcul = calculPremierEcran;
+    // A database closed and opened again since (deleted, replaced) holds other records.
+    if (!copie?.jeton || !calcul || (await ouvrirBase()) !== base || copies.get(table) !== copie) return;
+    // Most starts find it current (the table unchanged since): no pick, no write.
+    const vue = calcul.vue(table);
+    if (!vue || (await premierEcranAJour(table, vue))) return;
+    const premier: PremierEcran | null = calcul.calculer(table, vueDeCopie(table, copie, false).fiches);
+    if (!premier) return;
+    const jeton = await conserverPremierEcran(table, copie.fiches, copie.jeton, premier);
+    if (jeton && copies.get(table) === copie) copie.jeton = jeton;
+  });
 }

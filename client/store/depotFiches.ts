@@ -7,6 +7,7 @@ import type { Fiche } from '../model/types';
 import { creerVueTable, lireVue, vueEnCache, type VueTable } from './copiesTables';
 import { chargerExemples } from './exemples';
 import { enregistrerFiche, supprimerFiches } from './fiches';
+import { lirePremierEcran, type PremierEcran } from './premierEcranConserve';
 
 export interface ResultatDepot {
   ok: boolean;
@@ -54,6 +55,9 @@ export interface DepotFiches {
   compter(): Promise<ResultatComptage>;
   /** Loads the catalogue's examples; `nb` is the number created. */
   chargerExemples(utilisateur: string): Promise<ResultatDepot>;
+  /** The list's first screenful kept from an earlier start, when nothing changed the table
+   *  since; undefined otherwise. Only where the records are local. */
+  premierEcran?(table: string): Promise<PremierEcran | undefined>;
   /** Called when fresh data arrives from elsewhere (published tables); returns the unsubscribe. */
   abonner?(ecouteur: () => void): () => void;
 }
@@ -71,6 +75,8 @@ export const depotPrincipal: DepotFiches = {
     }
   },
   enCache: vueEnCache,
+  // Speed only: anything unreadable is as if nothing were kept.
+  premierEcran: (table) => lirePremierEcran(table).catch(() => undefined),
   async enregistrer(table, valeurs, utilisateur, formation) {
     try {
       return { ok: true, fiche: await enregistrerFiche(table, valeurs, utilisateur, formation) };

@@ -7,6 +7,7 @@ import { instantIso } from '../model/dates';
 import { uuid } from '../platform/crypto';
 import { maintenant } from '../platform/horloge';
 import { entreeApres, lireDerniereEntree } from './journal';
+import { marquerChangementTables } from './premierEcranConserve';
 import { retirerTombstone } from './tombstones';
 import {
   aUnTombstone,
@@ -120,6 +121,7 @@ export async function ecrireFiche(
     // The last writes go with the commit, none waiting for the other's answer: a refused one
     // aborts the transaction, and its error is the one the save rejects with.
     if (!ajoutee) magasin.put(fiche);
+    if (formation && stocke && stocke.est_formation !== true) marquerChangementTables(tx); // unjournaled, and leaves the list
     if (!formation) {
       const action = stocke ? 'MODIFICATION' : 'CREATION';
       const details = `version=${String(fiche.version_enregistrement)}`;

@@ -6,6 +6,7 @@ import type { Fiche } from '../model/types';
 import { maintenant } from '../platform/horloge';
 import { suivreEcriture } from './copiesTables';
 import { ajouterJournal } from './journal';
+import { marquerChangementTables } from './premierEcranConserve';
 import { dansTransaction } from './transaction';
 
 // Examples carry the day the application was started in every date field, not the day they
@@ -22,7 +23,8 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
   for (const module of MODULES) {
     crees += await suivreEcriture(
       module.table,
-      dansTransaction([module.table], async (tx) => {
+      dansTransaction([module.table, 'meta'], async (tx) => {
+        marquerChangementTables(tx);
         const magasin = tx.objectStore(module.table);
         let n = 0;
         const exemples = exemplesDuModule(module, jour);
@@ -56,7 +58,8 @@ export async function effacerExemples(utilisateur: string): Promise<number> {
   for (const module of MODULES) {
     supprimes += await suivreEcriture(
       module.table,
-      dansTransaction([module.table], async (tx) => {
+      dansTransaction([module.table, 'meta'], async (tx) => {
+        marquerChangementTables(tx);
         let n = 0;
         let curseur = await tx.objectStore(module.table).openCursor();
         while (curseur) {

@@ -9,11 +9,14 @@ export {
   creerVueTable,
   lireFiches,
   lireVue,
+  definirPremierEcran,
   oublierCopieTable,
   surModificationTables,
   vueEnCache,
   type VueTable,
 } from './copiesTables';
+export { lirePremierEcran, type PremierEcran } from './premierEcranConserve';
+export { ecrirePremiersEcransEnAttente, type CalculPremierEcran } from './ecriturePremierEcran';
 export { JOUR_DEMARRAGE, chargerExemples, effacerExemples } from './exemples';
 export {
   appliquerTombstones,

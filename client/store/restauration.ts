@@ -12,6 +12,7 @@ import { CLE_TOMBSTONES, commeListeTombstones, fusionnerListeTombstones, tombsto
 import { dansTransaction, ecrireListeTombstones, lireListeTombstones } from './transaction';
 import type { Structure, Tombstone } from './types';
 import type { Fiche } from '../model/types';
+import { marquerChangementTables } from './premierEcranConserve';
 
 export async function lireTombstones(): Promise<Tombstone[]> {
   const db = await ouvrirBase();
@@ -48,7 +49,8 @@ export async function appliquerTombstones(liste: readonly unknown[], utilisateur
   for (const [table, ids] of parTable) {
     supprimes += await suivreEcriture(
       table,
-      dansTransaction([table], async (tx) => {
+      dansTransaction([table, 'meta'], async (tx) => {
+        marquerChangementTables(tx);
         const magasin = tx.objectStore(table);
         let n = 0;
         for (const id of new Set(ids)) {
@@ -82,12 +84,13 @@ export async function ecrireFichesTelles(table: string, fiches: readonly Fiche[]
   if (!estTableFiches(table)) throw new Error(`Table inconnue : ${table}`);
   if (fiches.length === 0 && !vider) return;
   const db = await ouvrirBase();
-  const tx = db.transaction(table, 'readwrite');
+  const tx = db.transaction([table, 'meta'], 'readwrite');
   const ecriture = (async () => {
     const magasin = tx.objectStore(table);
     // Requests queue in order without waiting for each answer (twenty thousand round trips
     // otherwise); tx.done reports the first failure, which aborts the whole transaction.
     try {
+      marquerChangementTables(tx);
       if (vider) void magasin.clear().catch(() => {});
       for (const fiche of fiches) void magasin.put(fiche).catch(() => {});
     } catch (erreur) {

@@ -5,7 +5,7 @@ import { BarreAlignement } from '../documents/BarreAlignement';
 import type { ApercuDocument, DocumentsModule } from '../documents/useDocumentsModule';
 import type { EtatEcran } from './etatEcran';
 import { ListeFiches } from './ListeFiches';
-import { champStatut, texteCompteur } from './listeModule';
+import { champStatut, texteCompteur, texteNombre } from './listeModule';
 import { OutilsListe } from './OutilsListe';
 import type { Envoyer } from './useEtatEcran';
 import type { ListeModule } from './useListeModule';
@@ -33,7 +33,13 @@ export function EnTeteListe({ module, liste, formation, peutEcrire }: Proprietes
     <header class="korval-module-entete">
       <div>
         <h2 class="korval-module-titre">{module.nom}</h2>
-        <div class="korval-module-compteur">{liste.toutes ? texteCompteur(liste.retenues, peutEcrire) : ''}</div>
+        <div class="korval-module-compteur">
+          {liste.provisoire
+            ? texteNombre(liste.provisoire.total, liste.provisoire.exemples, peutEcrire)
+            : liste.toutes
+              ? texteCompteur(liste.retenues, peutEcrire)
+              : ''}
+        </div>
       </div>
       {formation && <span class="korval-badge orange">Mode formation</span>}
     </header>
@@ -113,7 +119,7 @@ export function VueListe(p: ProprietesVueListe) {
           onReglages={p.documents.setReglages}
         />
       )}
-      {(selection.size > 0 || liste.retenues.length > 0) && (
+      {(selection.size > 0 || liste.retenues.length > 0 || !!liste.provisoire) && (
         // The bar's place is kept while nothing is ticked: ticking a row must not move the
         // rows under the pointer.
         <div class="korval-emplacement-selection">
@@ -144,11 +150,11 @@ export function VueListe(p: ProprietesVueListe) {
           )}
         </div>
       )}
-      {liste.toutes === null ? (
+      {liste.toutes === null && !liste.provisoire ? (
         <p class="korval-vide korval-chargement" aria-busy="true">
           Chargement des données locales...
         </p>
-      ) : liste.toutes.length === 0 ? (
+      ) : liste.toutes?.length === 0 ? (
         <div class="korval-vide korval-carte">
           <p>Aucun élément enregistré dans {module.nom}.</p>
           {p.peutEcrire && (
@@ -157,7 +163,7 @@ export function VueListe(p: ProprietesVueListe) {
             </button>
           )}
         </div>
-      ) : liste.retenues.length === 0 ? (
+      ) : liste.retenues.length === 0 && !liste.provisoire ? (
         <div class="korval-vide korval-carte">
           <p>Aucun résultat ne correspond à votre recherche ou à vos filtres.</p>
           <button type="button" class="korval-bouton" onClick={liste.effacerFiltres}>
@@ -168,7 +174,7 @@ export function VueListe(p: ProprietesVueListe) {
         <ListeFiches
           module={module}
           fiches={liste.filtrees}
-          total={liste.complet ? undefined : liste.retenues.length}
+          total={liste.complet ? undefined : (liste.provisoire?.total ?? liste.retenues.length)}
           // Alignment is edited on the full table, even in the phone layout.
           telephone={p.telephone && !p.documents.modeAlignement}
           devise={p.devise}

@@ -41,9 +41,13 @@ export function calculerIndicateurs(
 
 /** "{n} éléments", " (exemples)" when only examples, " · Lecture seule" for readers. */
 export function texteCompteur(fiches: readonly Fiche[], peutEcrire: boolean): string {
-  const n = fiches.length;
+  return texteNombre(fiches.length, fiches.length > 0 && fiches.every(estExemple), peutEcrire);
+}
+
+/** The counter for `n` records, `exemples` when every one is an example. */
+export function texteNombre(n: number, exemples: boolean, peutEcrire: boolean): string {
   let texte = `${n} ${n <= 1 ? 'élément' : 'éléments'}`;
-  if (n > 0 && fiches.every(estExemple)) texte += ' (exemples)';
+  if (n > 0 && exemples) texte += ' (exemples)';
   if (!peutEcrire) texte += ' · Lecture seule';
   return texte;
 }

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { TABLE_PAIEMENTS } from '../../model/annexes';
 import { moduleParId } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
 import { creerVueTable } from '../../store';
 import { listeOrdonnee } from './ordreEcran';
-import { premieresFiches } from './premierEcran';
+import { calculerPremierEcran, premieresFiches, TETE } from './premierEcran';
 import { filtrerFiches } from './rechercheListe';
 import type { Tri } from './triListe';
 
@@ -83,5 +84,28 @@ describe('premières fiches', () => {
     const copie = structuredClone(fiches);
     premieresFiches(pharmacie, fiches, pharmacie.triDefaut, 'TOUS', 200);
     expect(fiches).toEqual(copie);
+  });
+});
+
+describe('premier écran conservé par la base', () => {
+  it('est la tête de la vue par défaut de la liste entière, avec son compte', () => {
+    const exemples = fiches.map((f, i) => ({ ...f, est_exemple: i > 0 }));
+    for (const [module, liste, tousExemples] of [
+      [pharmacie, fiches, false],
+      [caisse, exemples, false],
+      [pharmacie, exemples.slice(1), true],
+    ] as const) {
+      const premier = calculerPremierEcran(module.table, liste)!;
+      const entiere = listeOrdonnee(module, creerVueTable(liste), module.triDefaut);
+      expect(premier.fiches.map((f) => f.id)).toEqual(entiere.slice(0, TETE).map((e) => e.fiche.id));
+      expect(premier).toMatchObject({ total: liste.length, exemples: tousExemples });
+    }
+  });
+
+  it.each([
+    ['une petite liste, qui s’ouvre vite sans lui', pharmacie.table, fiches.slice(0, 2000)],
+    ['une table sans écran de liste', TABLE_PAIEMENTS, fiches],
+  ])('rien pour %s', (_nom, table, liste) => {
+    expect(calculerPremierEcran(table, liste)).toBeNull();
   });
 });

@@ -2,8 +2,18 @@
 // (and the column widths are measured on), picked in one pass over the table. Ordering twenty
 // thousand records takes long on a slow PC; picking the first few hundred takes a fraction of
 // it, so the screen paints them while the whole order is prepared after.
+import { MODULES } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
+import type { PremierEcran } from '../../store';
+import { ECHANTILLON } from './largeursColonnes';
+import { estExemple } from './listeModule';
 import { clesDeColonne, cleModification, type Cle, type Tri } from './triListe';
+
+/** Above this many records, an order not known yet is drawn from the list's head first. */
+export const SEUIL_TETE = 2000;
+/** The head: a screenful and more, and every record the column widths are measured on, so
+ *  that neither the rows nor the columns move when the whole list takes its place. */
+export const TETE = Math.max(ECHANTILLON, 100);
 
 interface Candidat {
   fiche: Fiche;
@@ -58,4 +68,24 @@ export function premieresFiches(
     if (tete.length > k) tete.pop();
   }
   return tete.map((c) => c.fiche);
+}
+
+/** Names the default view's order and head size: a screenful kept for another is not used. */
+export const vueParDefaut = (module: DefinitionModule) =>
+  `${module.triDefaut.colonne}|${module.triDefaut.sens}|${TETE}`;
+
+export const estTriParDefaut = (module: DefinitionModule, tri: Tri | null) =>
+  !!tri && tri.colonne === module.triDefaut.colonne && tri.sens === module.triDefaut.sens;
+
+/** The first screenful the store keeps for a module's large list (records outside training
+ *  mode): its default view, status filter 'TOUS', no search. */
+export function calculerPremierEcran(table: string, fiches: readonly Fiche[]): PremierEcran | null {
+  const module = MODULES.find((m) => m.table === table);
+  if (!module || fiches.length <= SEUIL_TETE) return null;
+  return {
+    vue: vueParDefaut(module),
+    fiches: premieresFiches(module, fiches, module.triDefaut, 'TOUS', TETE),
+    total: fiches.length,
+    exemples: fiches.every(estExemple),
+  };
 }

@@ -5,24 +5,28 @@
 // afresh, the list at the top is drawn from its head alone, and the whole order is prepared in
 // steps once that is painted.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { MODULES } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import { enEtapesApresAffichage } from '../../platform/ordonnancement';
-import type { DepotFiches, VueTable } from '../../store';
-import { ECHANTILLON } from './largeursColonnes';
+import { apresAffichage, enEtapesApresAffichage } from '../../platform/ordonnancement';
+import { definirPremierEcran, type DepotFiches, type PremierEcran, type VueTable } from '../../store';
 import { champStatut, titreFiche } from './listeModule';
 import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
-import { premieresFiches } from './premierEcran';
+import { SEUIL_TETE, TETE, calculerPremierEcran, estTriParDefaut, premieresFiches, vueParDefaut } from './premierEcran';
 import { filtrerFiches, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
 import { useIndicateurs } from './useIndicateurs';
 import { ecrireMemoire, lireMemoire } from './memoireListe';
 
-/** Above this many records, an order not known yet is drawn from the list's head first. */
-const SEUIL_TETE = 2000;
-/** The head: a screenful and more, and every record the column widths are measured on, so
- *  that neither the rows nor the columns move when the whole list takes its place. */
-const TETE = Math.max(ECHANTILLON, 100);
 const AUCUNE_ENTREE: EntreeListe[] = [];
+
+// The store keeps each large list's first screenful, picked the way this screen picks it.
+definirPremierEcran({
+  vue: (table) => {
+    const module = MODULES.find((m) => m.table === table);
+    return module ? vueParDefaut(module) : null;
+  },
+  calculer: calculerPremierEcran,
+});
 
 export interface ListeModule {
   /** Null while the first read runs. */
@@ -32,6 +36,9 @@ export interface ListeModule {
   filtrees: readonly Fiche[];
   /** False while the list is drawn from its head and its whole order is being prepared. */
   complet: boolean;
+  /** While the first read runs (`toutes` null), the first screenful the store kept from the
+   *  previous start, when it is still exact: `filtrees` holds its rows, `retenues` nothing. */
+  provisoire: { total: number; exemples: boolean } | null;
   /** The records of `filtrees` when complete, in no particular order otherwise: what the count,
    *  the indicators and "select all" take. */
   retenues: readonly Fiche[];
@@ -75,6 +82,7 @@ export function useListeModule(
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set<string>());
   const defilement = useRef(memoire.defilement);
   const chargement = useRef(0);
+  const [conserve, setConserve] = useState<PremierEcran | null>(null);
   const [, setOrdresPrets] = useState(0);
 
   const charger = useCallback(async (): Promise<readonly Fiche[]> => {
@@ -95,12 +103,42 @@ export function useListeModule(
     return lue.fiches;
   }, [depot, module, formation, relu]);
 
-  useEffect(() => {
-    void charger();
-    return depot.abonner?.(() => void charger());
-  }, [depot, charger]);
-
   const filtreEffectif = statut ? filtre : 'TOUS';
+  // Before the whole table is read, the kept first screenful stands for the default view.
+  const parDefaut =
+    !formation &&
+    recherche === '' &&
+    filtreEffectif === 'TOUS' &&
+    defilement.current === 0 &&
+    estTriParDefaut(module, tri);
+  // Asked for at the first render, before anything else reads: the whole read would hold the
+  // database and the page for over a second before this small one could answer.
+  const [lectureConserve] = useState(() =>
+    !vue && parDefaut && depot.premierEcran ? { table: module.table, lu: depot.premierEcran(module.table) } : null,
+  );
+  const conserveVu = useRef(false);
+
+  useEffect(() => {
+    let actif = true;
+    void (async () => {
+      // Only before the first read: a later one (another module, a reload) finds nothing kept.
+      const premiere = !conserveVu.current && lectureConserve?.table === module.table;
+      conserveVu.current = true;
+      const p = premiere ? await lectureConserve.lu : undefined;
+      if (actif && p && p.vue === vueParDefaut(module)) {
+        setConserve(p);
+        // Painted first; the whole read then goes on as without it.
+        await new Promise<void>((ok) => apresAffichage(ok));
+      }
+      if (actif) await charger();
+    })();
+    const desabonner = depot.abonner?.(() => void charger());
+    return () => {
+      actif = false;
+      desabonner?.();
+    };
+  }, [depot, charger, lectureConserve, module]);
+  const provisoire = !vue && parDefaut && conserve ? conserve : null;
   // The head stands for the list while a version of the table is new (two sorts to wait for;
   // a later sort is one, about the price of finding the head), where the screen shows the top
   // of it and no search (which needs every record's text anyway) is on.
@@ -135,8 +173,8 @@ export function useListeModule(
       completes ?? (filtreEffectif === 'TOUS' ? vue!.fiches : vue!.fiches.filter((f) => f.statut === filtreEffectif)),
     [completes, vue, filtreEffectif],
   );
-  const filtrees = completes ?? premieres ?? [];
-  const indicateurs = useIndicateurs(module, vue, retenues, filtreEffectif, recherche, devise, tete);
+  const filtrees = provisoire ? provisoire.fiches : (completes ?? premieres ?? []);
+  const indicateurs = useIndicateurs(module, vue, retenues, filtreEffectif, recherche, devise, tete || !!provisoire);
 
   const changerRecherche = (r: string) => {
     setRecherche(r);
@@ -150,7 +188,8 @@ export function useListeModule(
   return {
     toutes: vue ? vue.fiches : null,
     filtrees,
-    complet: !tete,
+    complet: !tete && !provisoire,
+    provisoire: provisoire && { total: provisoire.total, exemples: provisoire.exemples },
     retenues,
     indicateurs,
     references,

@@ -1,11 +1,12 @@
 // A list large enough that the screen draws its head before the whole order is ready: the rows
 // first drawn are the rows it keeps, and the count, the indicators, a sort and the end of the
-// list come out as for any list.
+// list come out as for any list. On the next start, the first screenful the database kept is
+// drawn while the whole table is still being read: the same rows, never rows gone stale.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { moduleParId } from '../../../client/model/catalogue';
 import type { Fiche } from '../../../client/model/types';
-import { creerVueTable } from '../../../client/store';
+import { creerVueTable, NOM_BASE } from '../../../client/store';
 import { calculerIndicateurs, texteCompteur } from '../../../client/ui/module/listeModule';
 import { listeOrdonnee } from '../../../client/ui/module/ordreEcran';
 import type { Tri } from '../../../client/ui/module/triListe';
@@ -51,6 +52,55 @@ async function guetterPremieresLignes(page: Page): Promise<void> {
   });
 }
 
+/** From the next load on, the whole reads of the pharmacy table answer only once released: a
+ *  slow PC still reading it when the module opens. */
+async function retenirLecturesEntieres(page: Page): Promise<void> {
+  await page.addInitScript((table: string) => {
+    const w = window as unknown as { relacherLecture?: () => void };
+    const retenue = new Promise<void>((ok) => (w.relacherLecture = ok));
+    const getAll = IDBObjectStore.prototype.getAll;
+    IDBObjectStore.prototype.getAll = function (this: IDBObjectStore, ...args: Parameters<typeof getAll>) {
+      const requete = getAll.apply(this, args);
+      if (this.name !== table) return requete;
+      const ecouter = requete.addEventListener.bind(requete);
+      requete.addEventListener = ((type: string, f: EventListener, o?: AddEventListenerOptions) =>
+        ecouter(type, (e) => void retenue.then(() => f.call(requete, e)), o)) as typeof requete.addEventListener;
+      return requete;
+    };
+  }, pharmacie.table);
+}
+
+/** Whether the database keeps a first screenful for the pharmacy (written once the page idles). */
+const premierEcranGarde = (page: Page) =>
+  page.evaluate(
+    async ({ base, cle }) => {
+      const db = await new Promise<IDBDatabase>((ok, ko) => {
+        const r = indexedDB.open(base);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      const entree = await new Promise((ok) => {
+        const r = db.transaction('meta').objectStore('meta').get(cle);
+        r.onsuccess = () => ok(r.result);
+      });
+      db.close();
+      return entree !== undefined;
+    },
+    { base: NOM_BASE, cle: `premier_ecran:${pharmacie.table}` },
+  );
+
+/** Restarts the page and opens the pharmacy while its whole read is held. */
+async function redemarrerEtOuvrir(page: Page): Promise<void> {
+  await page.reload();
+  await page.getByRole('heading', { level: 2, name: /^Tableau de bord — / }).waitFor();
+  await guetterPremieresLignes(page);
+  await page
+    .getByRole('navigation', { name: 'Navigation principale' })
+    .getByRole('button', { name: pharmacie.nom })
+    .click();
+  await page.locator(`section[aria-label="${pharmacie.nom}"]`).waitFor();
+}
+
 describe('liste de plusieurs milliers de fiches', () => {
   it('montre d’emblée les lignes qu’elle garde, puis le compte, les indicateurs, le tri et la fin de la liste', async () => {
     const page = await pageConnectee(env.navigateur, env.serveur.url, ORDINATEUR);
@@ -84,6 +134,47 @@ describe('liste de plusieurs milliers de fiches', () => {
     // The end of the list is there once the whole order is: the last rows in their place.
     await page.locator('.korval-liste-cadre').evaluate((c) => (c.scrollTop = c.scrollHeight));
     await expect.poll(async () => (await idsAffiches(page)).slice(-3)).toEqual(parDesignation.slice(-3));
+    await page.context().close();
+  });
+
+  it('au démarrage suivant, montre le premier écran gardé pendant la lecture, et jamais un premier écran périmé', async () => {
+    const page = await pageConnectee(env.navigateur, env.serveur.url, ORDINATEUR);
+    await insererFiches(page, pharmacie.table, fiches);
+    await ouvrirModule(page, 'module4');
+    await expect.poll(() => premierEcranGarde(page), { timeout: 30000 }).toBe(true);
+    const stockees = await lireTable(page, pharmacie.table);
+    const parDefaut = idsAttendus(stockees, pharmacie.triDefaut);
+
+    await retenirLecturesEntieres(page);
+    await redemarrerEtOuvrir(page);
+    // Drawn and counted from what was kept, the whole table not read yet.
+    await expect.poll(() => compteur(page).textContent()).toBe(texteCompteur(stockees, true));
+    const gardees = await idsAffiches(page);
+    expect(gardees.length).toBeGreaterThan(0);
+    expect(gardees).toEqual(parDefaut.slice(0, gardees.length));
+    await page.evaluate(() => (window as unknown as { relacherLecture: () => void }).relacherLecture());
+    const { libelle, valeur } = calculerIndicateurs(pharmacie, stockees, 'FCFA')[0]!;
+    await expect
+      .poll(() =>
+        page.locator('.korval-indicateur', { hasText: libelle }).locator('.korval-indicateur-valeur').textContent(),
+      )
+      .toBe(valeur);
+    expect(await idsAffiches(page)).toEqual(gardees);
+
+    // Written behind the store's back, as any direct writer does, then announced: the record
+    // goes to the top of the list, and the count does not move.
+    const [premier] = await insererFiches(page, pharmacie.table, [
+      { ...stockees.find((f) => f.id === parDefaut[5])!, code_produit: 'ZZZ-0001' },
+    ]);
+    const apres = await lireTable(page, pharmacie.table);
+    expect(idsAttendus(apres, pharmacie.triDefaut)[0]).toBe(premier);
+    await redemarrerEtOuvrir(page);
+    await page.locator('.korval-chargement').waitFor();
+    expect(await idsAffiches(page)).toEqual([]);
+    await page.evaluate(() => (window as unknown as { relacherLecture: () => void }).relacherLecture());
+    await expect.poll(async () => (await idsAffiches(page))[0]).toBe(premier);
+    const premieres = await page.evaluate(() => (window as unknown as { premieresLignes: string[] }).premieresLignes);
+    expect(premieres[0]).toBe(premier);
     await page.context().close();
   });
 });
