@@ -3,6 +3,7 @@ import { MODULES, TABLES_FICHES } from '../model/catalogue';
 import { enregistrerFiche, chargerExemples, lireFiches, lireJournal, lireStructure, supprimerFiches } from '../store';
 import { ecrireStructure, STRUCTURE_DEFAUT } from '../store';
 import { baseVierge } from '../store/baseDeTest';
+import { CLE_EPOQUE_TABLES } from '../store/premierEcranConserve';
 import { ecrireCompte } from '../store';
 import {
   chiffrerSauvegarde,
@@ -166,7 +167,13 @@ describe('restauration', () => {
     const apres = await photographierBase();
     for (const m of MODULES) expect(apres[m.table]).toEqual(avant[m.table]);
     expect(apres.comptes).toEqual(avant.comptes);
-    expect(apres.meta).toEqual(avant.meta);
+    // Meta as it was, but for the epoch a restore renews so that no kept first screenful outlives it.
+    const sansEpoque = (meta: unknown[] | undefined) =>
+      (meta ?? []).filter((e) => (e as { cle?: unknown }).cle !== CLE_EPOQUE_TABLES);
+    expect(sansEpoque(apres.meta)).toEqual(sansEpoque(avant.meta));
+    const epoque = (meta: unknown[] | undefined) =>
+      meta?.find((e) => (e as { cle?: unknown }).cle === CLE_EPOQUE_TABLES);
+    expect(epoque(apres.meta)).not.toEqual(epoque(avant.meta));
     const journal = await lireJournal();
     expect(journal.at(-1)).toMatchObject({
       action: 'RESTAURATION_SAUVEGARDE',
