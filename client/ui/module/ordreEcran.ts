@@ -4,8 +4,17 @@
 // can be asked for at once (the render needs it) or prepared in steps after a paint.
 import type { DefinitionModule } from '../../model/types';
 import type { VueTable } from '../../store';
-import { preparerEntrees, type EntreeListe } from './rechercheListe';
-import { appliquerOrdre, ordonnerParModification, ordreCroissant, type OrdreColonne, type Tri } from './triListe';
+import { colonnesCompactes } from './listeModule';
+import { preparerEntrees, preparerTextes, type EntreeListe } from './rechercheListe';
+import {
+  appliquerOrdre,
+  ordonnerParModification,
+  ordreCroissant,
+  ordreCroissantEnEtapes,
+  type EnEtapes,
+  type OrdreColonne,
+  type Tri,
+} from './triListe';
 
 const CLE_ENTREES = 'entrees';
 const cleTri = (tri: Tri) => `tri:${tri.colonne}|${tri.sens}`;
@@ -46,4 +55,24 @@ export function etapesOrdre(module: DefinitionModule, vue: VueTable, tri: Tri | 
     },
     () => listeOrdonnee(module, vue, tri),
   ];
+}
+
+/** The columns a header click can sort by, wide table and phone list together. */
+export const colonnesTriables = (module: DefinitionModule): string[] => [
+  ...new Set([...module.colonnes.slice(0, 6), ...colonnesCompactes(module).map((c) => c.cle)]),
+];
+
+/**
+ * What the first keystroke and a column's first click would otherwise wait for, prepared in
+ * steps once the whole list is shown: every record's search text, then each column's order.
+ * An order the screen needed meanwhile is kept as it was computed; it is the same order.
+ */
+export function* preparerListe(module: DefinitionModule, vue: VueTable, colonnes: readonly string[]): EnEtapes<void> {
+  const entrees = entreesDe(vue);
+  yield* preparerTextes(entrees);
+  for (const colonne of colonnes) {
+    if (vue.connait(cleColonne(colonne))) continue;
+    const ordre = yield* ordreCroissantEnEtapes(module, entrees, colonne, (e) => e.fiche);
+    vue.deriver(cleColonne(colonne), () => ordre);
+  }
 }

@@ -6,13 +6,13 @@
 // steps once that is painted.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import { enEtapesApresAffichage } from '../../platform/ordonnancement';
+import { enEtapesApresAffichage, enTranchesApresAffichage } from '../../platform/ordonnancement';
 import type { DepotFiches, VueTable } from '../../store';
 import { ECHANTILLON } from './largeursColonnes';
 import { champStatut, titreFiche } from './listeModule';
-import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
+import { colonnesTriables, entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerListe } from './ordreEcran';
 import { premieresFiches } from './premierEcran';
-import { filtrerFiches, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
+import { filtrerFiches, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
 import { useIndicateurs } from './useIndicateurs';
 import { ecrireMemoire, lireMemoire } from './memoireListe';
@@ -120,11 +120,15 @@ export function useListeModule(
     [tete, vue, module, tri, filtreEffectif],
   );
 
-  // Search texts are prepared in idle time after opening. Each column's order is prepared once
-  // per version of the table, both directions read from it; the filter keeps the order.
+  // Each column's order is prepared once per version of the table, both directions read from
+  // it; the filter keeps the order. Search texts and the other columns' orders are prepared
+  // in short slices once the whole list is shown.
   const triees = vue && !tete ? listeOrdonnee(module, vue, tri) : AUCUNE_ENTREE;
-  const entrees = vue && !tete ? listeOrdonnee(module, vue, null) : AUCUNE_ENTREE;
-  useEffect(() => preparerTextesEnArrierePlan(entrees), [entrees]);
+  useEffect(() => {
+    if (tete || !vue) return;
+    const etapes = preparerListe(module, vue, colonnesTriables(module));
+    return enTranchesApresAffichage(() => !etapes.next().done);
+  }, [tete, vue, module]);
   // A keystroke filters the earlier result it extends; erasing finds the earlier result as it was.
   const completes = useMemo(
     () => (tete ? null : filtrerFiches(triees, filtreEffectif, recherche)),
