@@ -17,6 +17,7 @@ import {
 import { classeAlignement, LigneFiche, type Colonne, type ProprietesLignes } from './LigneFiche';
 import { alignementColonne, colonnesCompactes, sommeColonne } from './listeModule';
 import { mesureTexte } from './mesureTexte';
+import { colonnesLarges } from './ordreEcran';
 import type { Tri } from './triListe';
 import './ListeFiches.css';
 
@@ -81,7 +82,7 @@ export function ListeFiches(p: ProprietesListe) {
 
   const colonnes: Colonne[] = p.telephone
     ? colonnesCompactes(p.module).map((c) => ({ cle: c.cle, entete: c.libelle, alignement: c.alignement }))
-    : p.module.colonnes.slice(0, 6).map((cle) => {
+    : colonnesLarges(p.module).map((cle) => {
         const champ = champParCle(p.module, cle);
         return { cle, entete: champ?.libelle ?? cle, alignement: alignementColonne(champ) };
       });
@@ -113,6 +114,10 @@ export function ListeFiches(p: ProprietesListe) {
   const debut = Math.max(0, Math.floor(haut / hauteurLigne) - MARGE_LIGNES);
   const fin = Math.min(n, Math.ceil((haut + hauteurVue) / hauteurLigne) + MARGE_LIGNES);
   const visibles = p.fiches.slice(debut, Math.min(fin, p.fiches.length));
+  // Rows are keyed by their place modulo the window's size, not by record: a sort or a search
+  // rewrites the texts of the rows already in the page instead of building new ones, and a
+  // row scrolled out is the one reused for the row scrolled in.
+  const taille = Math.max(1, fin - debut);
   const toutes = n > 0 && p.selection.size === n;
   const nbColonnes = colonnes.length + 2;
 
@@ -217,8 +222,8 @@ export function ListeFiches(p: ProprietesListe) {
               <td colSpan={nbColonnes} style={{ height: `${debut * hauteurLigne}px` }} />
             </tr>
           )}
-          {visibles.map((fiche) => (
-            <LigneFiche key={String(fiche.id ?? '')} fiche={fiche} colonnes={colonnes} liste={p} />
+          {visibles.map((fiche, i) => (
+            <LigneFiche key={(debut + i) % taille} fiche={fiche} colonnes={colonnes} liste={p} />
           ))}
           {fin < n && (
             <tr class="korval-espaceur" aria-hidden="true">

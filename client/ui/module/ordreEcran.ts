@@ -2,7 +2,7 @@
 // computed once per version of the table: newest change first (the entries, which also carry
 // the search texts), each column's ascending order, and the list in a column's order. Each
 // can be asked for at once (the render needs it) or prepared in steps after a paint.
-import type { DefinitionModule } from '../../model/types';
+import type { DefinitionModule, Fiche } from '../../model/types';
 import type { VueTable } from '../../store';
 import { colonnesCompactes } from './listeModule';
 import { preparerEntrees, preparerTextes, type EntreeListe } from './rechercheListe';
@@ -57,22 +57,40 @@ export function etapesOrdre(module: DefinitionModule, vue: VueTable, tri: Tri | 
   ];
 }
 
+/** The columns of the wide table. */
+export const colonnesLarges = (module: DefinitionModule): string[] => module.colonnes.slice(0, 6);
+
 /** The columns a header click can sort by, wide table and phone list together. */
 export const colonnesTriables = (module: DefinitionModule): string[] => [
-  ...new Set([...module.colonnes.slice(0, 6), ...colonnesCompactes(module).map((c) => c.cle)]),
+  ...new Set([...colonnesLarges(module), ...colonnesCompactes(module).map((c) => c.cle)]),
 ];
 
 /**
  * What the first keystroke and a column's first click would otherwise wait for, prepared in
- * steps once the whole list is shown: every record's search text, then each column's order.
- * An order the screen needed meanwhile is kept as it was computed; it is the same order.
+ * steps once the whole list is shown: every record's search text, then each column's order,
+ * and `tete` is given the first `combien` records of each column's order both ways (the
+ * screen measures their texts for the column widths). An order the screen needed meanwhile
+ * is kept as it was computed; it is the same order.
  */
-export function* preparerListe(module: DefinitionModule, vue: VueTable, colonnes: readonly string[]): EnEtapes<void> {
+export function* preparerListe(
+  module: DefinitionModule,
+  vue: VueTable,
+  colonnes: readonly string[],
+  tete?: { combien: number; mesurer: (fiches: readonly Fiche[]) => void },
+): EnEtapes<void> {
   const entrees = entreesDe(vue);
   yield* preparerTextes(entrees);
   for (const colonne of colonnes) {
-    if (vue.connait(cleColonne(colonne))) continue;
-    const ordre = yield* ordreCroissantEnEtapes(module, entrees, colonne, (e) => e.fiche);
-    vue.deriver(cleColonne(colonne), () => ordre);
+    let ordre: OrdreColonne;
+    if (vue.connait(cleColonne(colonne))) ordre = ordreColonne(module, vue, colonne);
+    else {
+      const prepare = yield* ordreCroissantEnEtapes(module, entrees, colonne, (e) => e.fiche);
+      ordre = vue.deriver(cleColonne(colonne), () => prepare);
+    }
+    if (!tete) continue;
+    for (const sens of ['asc', 'desc'] as const) {
+      yield;
+      tete.mesurer(appliquerOrdre(entrees, ordre, sens, tete.combien).map((e) => e.fiche));
+    }
   }
 }

@@ -273,20 +273,26 @@ function* ordreDesCles(parFiche: readonly Cle[], nature: Nature): EnEtapes<Ordre
   return { positions, rangs };
 }
 
-/** The list in a prepared order; descending turns the ranks round, not the records of one rank. */
-export function appliquerOrdre<T>(liste: readonly T[], ordre: OrdreColonne, sens: SensTri): T[] {
+/** The list in a prepared order; descending turns the ranks round, not the records of one rank.
+ *  With `combien`, only the first that many of it. */
+export function appliquerOrdre<T>(
+  liste: readonly T[],
+  ordre: OrdreColonne,
+  sens: SensTri,
+  combien = ordre.positions.length,
+): T[] {
   const { positions, rangs } = ordre;
-  const n = positions.length;
+  const n = Math.min(positions.length, Math.max(0, combien));
   const resultat = new Array<T>(n);
   if (sens === 'asc') {
     for (let p = 0; p < n; p++) resultat[p] = liste[positions[p]!]!;
     return resultat;
   }
   let sortie = 0;
-  for (let fin = n; fin > 0;) {
+  for (let fin = positions.length; fin > 0 && sortie < n;) {
     let debut = fin - 1;
     while (debut > 0 && rangs[debut - 1] === rangs[fin - 1]) debut--;
-    for (let p = debut; p < fin; p++) resultat[sortie++] = liste[positions[p]!]!;
+    for (let p = debut; p < fin && sortie < n; p++) resultat[sortie++] = liste[positions[p]!]!;
     fin = debut;
   }
   return resultat;

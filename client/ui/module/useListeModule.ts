@@ -8,9 +8,19 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { enEtapesApresAffichage, enTranchesApresAffichage } from '../../platform/ordonnancement';
 import type { DepotFiches, VueTable } from '../../store';
-import { ECHANTILLON } from './largeursColonnes';
+import { ECHANTILLON, largeursColonnes } from './largeursColonnes';
+import { mesureTexte } from './mesureTexte';
+import { useContexteApplication } from '../contexte';
 import { champStatut, titreFiche } from './listeModule';
-import { colonnesTriables, entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerListe } from './ordreEcran';
+import {
+  colonnesLarges,
+  colonnesTriables,
+  entreesPretes,
+  etapesOrdre,
+  listeOrdonnee,
+  ordrePret,
+  preparerListe,
+} from './ordreEcran';
 import { premieresFiches } from './premierEcran';
 import { filtrerFiches, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
@@ -66,6 +76,7 @@ export function useListeModule(
   relu: (fiches: readonly Fiche[]) => void,
 ): ListeModule {
   const statut = champStatut(module);
+  const { telephone } = useContexteApplication();
   const memoire = useMemo(() => lireMemoire(module.id), [module.id]);
   const [vue, setVue] = useState<VueTable | null>(() => depot.enCache(module.table, formation) ?? null);
   const [references, setReferences] = useState<Record<string, string[]>>({});
@@ -126,9 +137,18 @@ export function useListeModule(
   const triees = vue && !tete ? listeOrdonnee(module, vue, tri) : AUCUNE_ENTREE;
   useEffect(() => {
     if (tete || !vue) return;
-    const etapes = preparerListe(module, vue, colonnesTriables(module));
+    // The wide table's column widths follow the texts of its first rows: those of each order
+    // are measured ahead, so a click on a header finds them known.
+    const mesureTetes = telephone
+      ? undefined
+      : {
+          combien: ECHANTILLON,
+          mesurer: (fiches: readonly Fiche[]) =>
+            largeursColonnes(module, colonnesLarges(module), fiches, devise, true, 0, mesureTexte),
+        };
+    const etapes = preparerListe(module, vue, colonnesTriables(module), mesureTetes);
     return enTranchesApresAffichage(() => !etapes.next().done);
-  }, [tete, vue, module]);
+  }, [tete, vue, module, telephone, devise]);
   // A keystroke filters the earlier result it extends; erasing finds the earlier result as it was.
   const completes = useMemo(
     () => (tete ? null : filtrerFiches(triees, filtreEffectif, recherche)),
