@@ -68,15 +68,15 @@ export const colonnesTriables = (module: DefinitionModule): string[] => [
 /**
  * What the first keystroke and a column's first click would otherwise wait for, prepared in
  * steps once the whole list is shown: every record's search text, then each column's order,
- * and `tete` is given the first `combien` records of each column's order both ways (the
- * screen measures their texts for the column widths). An order the screen needed meanwhile
- * is kept as it was computed; it is the same order.
+ * and `tete.mesurer` is given the first `combien` records of each column's order both ways,
+ * one measured column at a time (the screen measures their texts for the column widths). An
+ * order the screen needed meanwhile is kept as it was computed; it is the same order.
  */
 export function* preparerListe(
   module: DefinitionModule,
   vue: VueTable,
   colonnes: readonly string[],
-  tete?: { combien: number; mesurer: (fiches: readonly Fiche[]) => void },
+  tete?: { combien: number; colonnes: readonly string[]; mesurer: (fiches: readonly Fiche[], colonne: string) => void },
 ): EnEtapes<void> {
   const entrees = entreesDe(vue);
   yield* preparerTextes(entrees);
@@ -89,8 +89,11 @@ export function* preparerListe(
     }
     if (!tete) continue;
     for (const sens of ['asc', 'desc'] as const) {
-      yield;
-      tete.mesurer(appliquerOrdre(entrees, ordre, sens, tete.combien).map((e) => e.fiche));
+      const fiches = appliquerOrdre(entrees, ordre, sens, tete.combien).map((e) => e.fiche);
+      for (const mesuree of tete.colonnes) {
+        yield;
+        tete.mesurer(fiches, mesuree);
+      }
     }
   }
 }

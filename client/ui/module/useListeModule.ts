@@ -143,8 +143,9 @@ export function useListeModule(
       ? undefined
       : {
           combien: ECHANTILLON,
-          mesurer: (fiches: readonly Fiche[]) =>
-            largeursColonnes(module, colonnesLarges(module), fiches, devise, true, 0, mesureTexte),
+          colonnes: colonnesLarges(module),
+          mesurer: (fiches: readonly Fiche[], colonne: string) =>
+            largeursColonnes(module, [colonne], fiches, devise, true, 0, mesureTexte),
         };
     const etapes = preparerListe(module, vue, colonnesTriables(module), mesureTetes);
     return enTranchesApresAffichage(() => !etapes.next().done);
