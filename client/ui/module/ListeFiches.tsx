@@ -17,6 +17,7 @@ import {
 import { classeAlignement, LigneFiche, type Colonne, type ProprietesLignes } from './LigneFiche';
 import { alignementColonne, colonnesCompactes, sommeColonne } from './listeModule';
 import { mesureTexte } from './mesureTexte';
+import { placesDesLignes, type Places } from './placesLignes';
 import { colonnesLarges } from './ordreEcran';
 import type { Tri } from './triListe';
 import './ListeFiches.css';
@@ -114,10 +115,19 @@ export function ListeFiches(p: ProprietesListe) {
   const debut = Math.max(0, Math.floor(haut / hauteurLigne) - MARGE_LIGNES);
   const fin = Math.min(n, Math.ceil((haut + hauteurVue) / hauteurLigne) + MARGE_LIGNES);
   const visibles = p.fiches.slice(debut, Math.min(fin, p.fiches.length));
-  // Rows are keyed by their place modulo the window's size, not by record: a sort or a search
-  // rewrites the texts of the rows already in the page instead of building new ones, and a
-  // row scrolled out is the one reused for the row scrolled in.
-  const taille = Math.max(1, fin - debut);
+  // A record still in view keeps its row; one coming into view takes the row of one that left
+  // (see placesLignes): a sort rewrites rows in place instead of building new ones.
+  const places = useRef<Places>(new Map());
+  const cles = useMemo(() => {
+    const r = placesDesLignes(
+      visibles.map((f) => String(f.id ?? '')),
+      places.current,
+    );
+    places.current = r.places;
+    return r.cles;
+    // The rows in view are the slice of `p.fiches` between these bounds.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [p.fiches, debut, fin]);
   const toutes = n > 0 && p.selection.size === n;
   const nbColonnes = colonnes.length + 2;
 
@@ -223,7 +233,7 @@ export function ListeFiches(p: ProprietesListe) {
             </tr>
           )}
           {visibles.map((fiche, i) => (
-            <LigneFiche key={(debut + i) % taille} fiche={fiche} colonnes={colonnes} liste={p} />
+            <LigneFiche key={cles[i]} fiche={fiche} colonnes={colonnes} liste={p} />
           ))}
           {fin < n && (
             <tr class="korval-espaceur" aria-hidden="true">

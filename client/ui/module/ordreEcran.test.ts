@@ -84,14 +84,19 @@ describe('liste préparée en étapes', () => {
     expect(listeOrdonnee(pharmacie, vue, tris[0]!)).toBe(recu);
   });
 
-  it('les premières lignes de chaque ordre, dans les deux sens, sont données à mesurer colonne par colonne', () => {
+  it('les premières lignes de chaque ordre, dans les deux sens, sont données à mesurer colonne par colonne, par parts', () => {
     const vue = creerVueTable(fiches);
     const mesurees: { ids: unknown[]; colonne: string }[] = [];
     const larges = pharmacie.colonnes.slice(0, 6);
     const etapes = preparerListe(pharmacie, vue, colonnes, {
       combien: 200,
       colonnes: larges,
-      mesurer: (tete, colonne) => mesurees.push({ ids: ids(tete), colonne }),
+      mesurer: (tete, colonne) => {
+        const derniere = mesurees.at(-1);
+        // The parts of one head come one after the other: put back together here.
+        if (derniere && derniere.colonne === colonne && derniere.ids.length < 200) derniere.ids.push(...ids(tete));
+        else mesurees.push({ ids: ids(tete), colonne });
+      },
     });
     while (!etapes.next().done);
     const voulues = tris.flatMap((tri) => larges.map((colonne) => ({ ids: attendu(tri).slice(0, 200), colonne })));

@@ -17,6 +17,8 @@ import {
 } from './triListe';
 
 const CLE_ENTREES = 'entrees';
+/** Rows whose texts are measured in one step of `preparerListe`. */
+const PAS_MESURE = 25;
 const cleTri = (tri: Tri) => `tri:${tri.colonne}|${tri.sens}`;
 const cleColonne = (colonne: string) => `ordre:${colonne}`;
 
@@ -90,10 +92,13 @@ export function* preparerListe(
     if (!tete) continue;
     for (const sens of ['asc', 'desc'] as const) {
       const fiches = appliquerOrdre(entrees, ordre, sens, tete.combien).map((e) => e.fiche);
-      for (const mesuree of tete.colonnes) {
-        yield;
-        tete.mesurer(fiches, mesuree);
-      }
+      // A few rows at a time: measuring the widest of each part measures at least what the
+      // widest of the whole needs, and no step holds the page for long.
+      for (const mesuree of tete.colonnes)
+        for (let i = 0; i < fiches.length; i += PAS_MESURE) {
+          yield;
+          tete.mesurer(fiches.slice(i, i + PAS_MESURE), mesuree);
+        }
     }
   }
 }
