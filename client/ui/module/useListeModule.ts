@@ -8,19 +8,9 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { enEtapesApresAffichage, enTranchesApresAffichage } from '../../platform/ordonnancement';
 import type { DepotFiches, VueTable } from '../../store';
-import { ECHANTILLON, largeursColonnes } from './largeursColonnes';
-import { mesureTexte } from './mesureTexte';
-import { useContexteApplication } from '../contexte';
+import { ECHANTILLON } from './largeursColonnes';
 import { champStatut, titreFiche } from './listeModule';
-import {
-  colonnesLarges,
-  colonnesTriables,
-  entreesPretes,
-  etapesOrdre,
-  listeOrdonnee,
-  ordrePret,
-  preparerListe,
-} from './ordreEcran';
+import { colonnesTriables, entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerListe } from './ordreEcran';
 import { premieresFiches } from './premierEcran';
 import { filtrerFiches, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
@@ -76,7 +66,6 @@ export function useListeModule(
   relu: (fiches: readonly Fiche[]) => void,
 ): ListeModule {
   const statut = champStatut(module);
-  const { telephone } = useContexteApplication();
   const memoire = useMemo(() => lireMemoire(module.id), [module.id]);
   const [vue, setVue] = useState<VueTable | null>(() => depot.enCache(module.table, formation) ?? null);
   const [references, setReferences] = useState<Record<string, string[]>>({});
@@ -132,24 +121,16 @@ export function useListeModule(
   );
 
   // Each column's order is prepared once per version of the table, both directions read from
-  // it; the filter keeps the order. Search texts and the other columns' orders are prepared
-  // in short slices once the whole list is shown.
+  // it; the filter keeps the order. Search texts are prepared in short slices once the whole
+  // list is shown.
   const triees = vue && !tete ? listeOrdonnee(module, vue, tri) : AUCUNE_ENTREE;
   useEffect(() => {
     if (tete || !vue) return;
-    // The wide table's column widths follow the texts of its first rows: those of each order
-    // are measured ahead, so a click on a header finds them known.
-    const mesureTetes = telephone
-      ? undefined
-      : {
-          combien: ECHANTILLON,
-          colonnes: colonnesLarges(module),
-          mesurer: (fiches: readonly Fiche[], colonne: string) =>
-            largeursColonnes(module, [colonne], fiches, devise, true, 0, mesureTexte),
-        };
-    const etapes = preparerListe(module, vue, colonnesTriables(module), mesureTetes);
+    // Search texts only: a column's order holds one sort the page cannot cut finer, and
+    // prepared while someone types it delayed keystrokes more than it saved on a first click.
+    const etapes = preparerListe(module, vue, []);
     return enTranchesApresAffichage(() => !etapes.next().done);
-  }, [tete, vue, module, telephone, devise]);
+  }, [tete, vue, module]);
   // A keystroke filters the earlier result it extends; erasing finds the earlier result as it was.
   const completes = useMemo(
     () => (tete ? null : filtrerFiches(triees, filtreEffectif, recherche)),
