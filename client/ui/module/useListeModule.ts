@@ -10,7 +10,7 @@ import { enEtapesApresAffichage, enTranchesApresAffichage } from '../../platform
 import type { DepotFiches, VueTable } from '../../store';
 import { ECHANTILLON } from './largeursColonnes';
 import { champStatut, titreFiche } from './listeModule';
-import { colonnesTriables, entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerListe } from './ordreEcran';
+import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerListe } from './ordreEcran';
 import { premieresFiches } from './premierEcran';
 import { filtrerFiches, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
