@@ -76,3 +76,33 @@ export function quandInactif(f: () => void, delaiMs: number): () => void {
     if (idle !== undefined) cancelIdleCallback(idle);
   };
 }
+
+/** Wall-clock time given to background work in one task: at this, a frame or a keystroke
+ *  waits for at most one slice. */
+const TRANCHE_MS = 8;
+
+/**
+ * Runs `travail` (one small unit per call; true while more remains) after the next frame is
+ * painted, as many units per task as fit in a few milliseconds, handing the event loop back
+ * between tasks; then `fin`. Returns the cancel, which stops before the next unit.
+ */
+export function enTranchesApresAffichage(travail: () => boolean, fin?: () => void, tranche = TRANCHE_MS): () => void {
+  let annule = false;
+  const suite = () => {
+    if (annule) return;
+    const debut = performance.now();
+    let reste = true;
+    while (reste && !annule) {
+      reste = travail();
+      if (performance.now() - debut >= tranche) break;
+    }
+    if (annule) return;
+    if (reste) void cederLaMain().then(suite);
+    else fin?.();
+  };
+  const annulerImage = apresAffichage(suite);
+  return () => {
+    annule = true;
+    annulerImage();
+  };
+}

@@ -17,6 +17,8 @@ import {
 import { classeAlignement, LigneFiche, type Colonne, type ProprietesLignes } from './LigneFiche';
 import { alignementColonne, colonnesCompactes, sommeColonne } from './listeModule';
 import { mesureTexte } from './mesureTexte';
+import { placesDesLignes, type Places } from './placesLignes';
+import { colonnesLarges } from './ordreEcran';
 import type { Tri } from './triListe';
 import './ListeFiches.css';
 
@@ -81,7 +83,7 @@ export function ListeFiches(p: ProprietesListe) {
 
   const colonnes: Colonne[] = p.telephone
     ? colonnesCompactes(p.module).map((c) => ({ cle: c.cle, entete: c.libelle, alignement: c.alignement }))
-    : p.module.colonnes.slice(0, 6).map((cle) => {
+    : colonnesLarges(p.module).map((cle) => {
         const champ = champParCle(p.module, cle);
         return { cle, entete: champ?.libelle ?? cle, alignement: alignementColonne(champ) };
       });
@@ -113,6 +115,19 @@ export function ListeFiches(p: ProprietesListe) {
   const debut = Math.max(0, Math.floor(haut / hauteurLigne) - MARGE_LIGNES);
   const fin = Math.min(n, Math.ceil((haut + hauteurVue) / hauteurLigne) + MARGE_LIGNES);
   const visibles = p.fiches.slice(debut, Math.min(fin, p.fiches.length));
+  // A record still in view keeps its row; one coming into view takes the row of one that left
+  // (see placesLignes): a sort rewrites rows in place instead of building new ones.
+  const places = useRef<Places>(new Map());
+  const cles = useMemo(() => {
+    const r = placesDesLignes(
+      visibles.map((f) => String(f.id ?? '')),
+      places.current,
+    );
+    places.current = r.places;
+    return r.cles;
+    // The rows in view are the slice of `p.fiches` between these bounds.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [p.fiches, debut, fin]);
   const toutes = n > 0 && p.selection.size === n;
   const nbColonnes = colonnes.length + 2;
 
@@ -217,8 +232,8 @@ export function ListeFiches(p: ProprietesListe) {
               <td colSpan={nbColonnes} style={{ height: `${debut * hauteurLigne}px` }} />
             </tr>
           )}
-          {visibles.map((fiche) => (
-            <LigneFiche key={String(fiche.id ?? '')} fiche={fiche} colonnes={colonnes} liste={p} />
+          {visibles.map((fiche, i) => (
+            <LigneFiche key={cles[i]} fiche={fiche} colonnes={colonnes} liste={p} />
           ))}
           {fin < n && (
             <tr class="korval-espaceur" aria-hidden="true">

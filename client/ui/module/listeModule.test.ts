@@ -10,13 +10,26 @@ import {
   texteCompteur,
   titreFiche,
 } from './listeModule';
-import { filtrerEntrees, filtrerFiches, normaliserRecherche, preparerEntrees } from './rechercheListe';
+import { filtrerEntrees, filtrerFiches, normaliserRecherche, preparerEntrees, texteRecherche } from './rechercheListe';
 import { ordonnerParModification, trierListe } from './triListe';
 
 const pharmacie = moduleParId('module4');
 const caisse = moduleParId('module5');
 
 describe('recherche', () => {
+  it.each<[string, Fiche]>([
+    ['capitales accentuées', { nom: 'ÉLODIE Ngoma', ville: 'Pointe-Noire' }],
+    ['lettres décomposées et ligatures', { a: 'Ce\u0301sar', b: 'Œuvre', c: 'straße' }],
+    ['majuscules dont la minuscule est longue', { a: 'İbrahim', b: 'ΣΟΦΙΑ' }],
+    ['valeurs vides, nombres, booléens', { a: null, b: undefined, c: 0, d: -12.5, e: true, f: '' }],
+    ['espaces en bordure et insécables', { a: '  Début', b: 'fin\u00a0', c: ' ' }],
+  ])('%s : le texte d’une fiche est celui de toutes ses valeurs jointes puis normalisées', (_nom, fiche) => {
+    const jointes = Object.values(fiche)
+      .map((v) => (v === undefined || v === null ? '' : String(v)))
+      .join(' ');
+    expect(texteRecherche(fiche)).toBe(normaliserRecherche(jointes));
+  });
+
   it.each([
     ['  PARACÉTAMOL ', 'paracetamol'],
     ['Éèêë Ç', 'eeee c'],

@@ -17,8 +17,12 @@ const NON_ASCII = /[\u0080-\uffff]/;
 // distinct non-ASCII value once.
 const valeursNormalisees = new Map<string, string>();
 
-function normaliserValeur(texte: string): string {
-  if (!NON_ASCII.test(texte)) return texte.toLowerCase();
+/** The value as `normaliserRecherche` would have it, except ASCII upper case (the whole text
+ *  is lowered at once). */
+function normaliserValeur(v: unknown): string {
+  if (v === undefined || v === null) return '';
+  const texte = String(v);
+  if (!NON_ASCII.test(texte)) return texte;
   let n = valeursNormalisees.get(texte);
   if (n === undefined) {
     n = texte
@@ -31,21 +35,16 @@ function normaliserValeur(texte: string): string {
   return n;
 }
 
-/** Every value of the record (system fields included) as text, joined by one space. */
+/** Every value of the record (system fields included) as text, joined by one space. Joined
+ *  and lowered in one go, the text is one flat string: searching it copies nothing. */
 export function texteRecherche(fiche: Fiche): string {
-  let texte = '';
-  let premier = true;
-  for (const cle in fiche) {
-    const v = fiche[cle];
-    const morceau = v === undefined || v === null ? '' : normaliserValeur(String(v));
-    texte = premier ? morceau : `${texte} ${morceau}`;
-    premier = false;
-  }
-  return texte.trim();
+  const morceaux: string[] = [];
+  for (const cle in fiche) morceaux.push(normaliserValeur(fiche[cle]));
+  return morceaux.join(' ').toLowerCase().trim();
 }
 
 /** A loaded record with its search text. The text is computed at most once per record: in
- *  idle time after the list opens (preparerTextesEnArrierePlan), or at the first search that
+ *  idle time after the list opens (preparerTextes), or at the first search that
  *  needs it, so opening a large module never waits for it. */
 export interface EntreeListe {
   fiche: Fiche;
@@ -66,20 +65,14 @@ export function preparerEntrees(fiches: readonly Fiche[], precedentes?: readonly
   return fiches.map((fiche) => ({ fiche, texte: connus.get(fiche) }));
 }
 
-/**
- * Computes the missing search texts in small slices between frames; returns the cancel.
- * A keystroke that arrives first computes whatever is still missing itself.
- */
-export function preparerTextesEnArrierePlan(entrees: readonly EntreeListe[], tranche = 1000): () => void {
-  let i = 0;
-  let minuterie: ReturnType<typeof setTimeout> | undefined;
-  const suite = () => {
-    const fin = Math.min(entrees.length, i + tranche);
-    for (; i < fin; i++) texteDeEntree(entrees[i]!);
-    if (i < entrees.length) minuterie = setTimeout(suite, 0);
-  };
-  minuterie = setTimeout(suite, 50);
-  return () => clearTimeout(minuterie);
+/** Computes the missing search texts, pausing (`yield`) every few hundred records: run in
+ *  short slices once the list is shown. A keystroke that comes first computes whatever is
+ *  still missing itself. */
+export function* preparerTextes(entrees: readonly EntreeListe[], pas = 250): Generator<void, void, void> {
+  for (let i = 0; i < entrees.length; i++) {
+    texteDeEntree(entrees[i]!);
+    if (i % pas === pas - 1) yield;
+  }
 }
 
 /** Status filter then search; keeps the order of the given list. */

@@ -1,7 +1,9 @@
 // Sorting the module list: amounts and whole numbers by number, dates by year-month-day text,
 // everything else by French collation, stable (equal keys keep the list's order). The order
 // of one column is prepared once per list (`ordreCroissant`); both directions are read from it
-// in one pass, so turning a column round never sorts again.
+// in one pass, so turning a column round never sorts again. The same work can be done in
+// short steps (`ordreCroissantEnEtapes`, a generator paused between steps), so that the orders
+// of the columns not sorted yet are ready before a click asks for them.
 import { champParCle } from '../../model/catalogue';
 import { dateVersIso } from '../../model/dates';
 import { versNombre } from '../../model/nombres';
@@ -118,13 +120,35 @@ export const cleModification = (f: Fiche) =>
 const comparerTextes = (x: string, y: string, px: string | undefined, py: string | undefined) =>
   px !== undefined && py !== undefined && px !== py ? (px < py ? -1 : 1) : collation.compare(x, y);
 
+/** A step of work prepared in steps: paused (`yield`) between steps, the result returned. */
+export type EnEtapes<R> = Generator<void, R, void>;
+
+/** Records (or keys) handled between two pauses of work prepared in steps. */
+const PAS = 2048;
+
+/** The result of work prepared in steps, done at once. */
+export function jusquauBout<R>(etapes: EnEtapes<R>): R {
+  let r = etapes.next();
+  while (!r.done) r = etapes.next();
+  return r.value;
+}
+
+interface Classement {
+  ordre: number[];
+  memes: (a: number, b: number) => boolean;
+}
+
 /**
  * Distinct texts in collation order. Those with a first-level key are ordered by the engine's
  * own string sort on the keys (no call back per comparison); the collator orders texts sharing
  * a key, and the few texts without one are merged in.
  */
-function ordonnerTextes(textes: readonly string[]): { ordre: number[]; memes: (a: number, b: number) => boolean } {
-  const primaires = textes.map(clePrimaire);
+function* ordonnerTextes(textes: readonly string[]): EnEtapes<Classement> {
+  const primaires = new Array<string | undefined>(textes.length);
+  for (let u = 0; u < textes.length; u++) {
+    primaires[u] = clePrimaire(textes[u]!);
+    if (u % PAS === PAS - 1) yield;
+  }
   const parCle = new Map<string, number[]>();
   const sans: number[] = [];
   primaires.forEach((p, u) => {
@@ -135,12 +159,21 @@ function ordonnerTextes(textes: readonly string[]): { ordre: number[]; memes: (a
       else parCle.set(p, [u]);
     }
   });
+  yield;
   const comparer = (a: number, b: number) => comparerTextes(textes[a]!, textes[b]!, primaires[a], primaires[b]);
+  const cles = [...parCle.keys()].sort();
+  yield;
   const avec: number[] = [];
-  for (const p of [...parCle.keys()].sort()) {
+  let fait = 0;
+  for (const p of cles) {
     const groupe = parCle.get(p)!;
     if (groupe.length > 1) groupe.sort(comparer);
     for (const u of groupe) avec.push(u);
+    fait += groupe.length;
+    if (fait >= PAS) {
+      fait = 0;
+      yield;
+    }
   }
   sans.sort(comparer);
   const ordre: number[] = [];
@@ -154,10 +187,7 @@ function ordonnerTextes(textes: readonly string[]): { ordre: number[]; memes: (a
 }
 
 /** Distinct numbers or year-month-day texts in ascending order. */
-function ordonnerValeurs(
-  cles: readonly Cle[],
-  numerique: boolean,
-): { ordre: number[]; memes: (a: number, b: number) => boolean } {
+function ordonnerValeurs(cles: readonly Cle[], numerique: boolean): Classement {
   const position = new Map<Cle, number>();
   cles.forEach((k, u) => position.set(k, u));
   const triees: Cle[] = numerique
@@ -179,16 +209,29 @@ export function ordreCroissant<T>(
   colonne: string,
   fiche: (e: T) => Fiche,
 ): OrdreColonne {
+  return jusquauBout(ordreCroissantEnEtapes(module, liste, colonne, fiche));
+}
+
+/** `ordreCroissant` in steps of a few thousand records each. */
+export function* ordreCroissantEnEtapes<T>(
+  module: DefinitionModule,
+  liste: readonly T[],
+  colonne: string,
+  fiche: (e: T) => Fiche,
+): EnEtapes<OrdreColonne> {
   const { champ, numerique, nature } = natureColonne(module, colonne);
-  return ordreDesCles(
-    liste.map((e) => cleDeTri(champ, numerique, fiche(e)[colonne])),
-    nature,
-  );
+  const cles = new Array<Cle>(liste.length);
+  for (let i = 0; i < liste.length; i++) {
+    cles[i] = cleDeTri(champ, numerique, fiche(liste[i]!)[colonne]);
+    if (i % PAS === PAS - 1) yield;
+  }
+  yield;
+  return yield* ordreDesCles(cles, nature);
 }
 
 /** The ascending order of keys given per record: numbers, texts by code units, or texts by
  *  French collation. */
-function ordreDesCles(parFiche: readonly Cle[], nature: Nature): OrdreColonne {
+function* ordreDesCles(parFiche: readonly Cle[], nature: Nature): EnEtapes<OrdreColonne> {
   const n = parFiche.length;
   // Statuses, categories and dates repeat: each distinct key is ordered once, not each record.
   const distinctes = new Map<Cle, number>();
@@ -203,9 +246,12 @@ function ordreDesCles(parFiche: readonly Cle[], nature: Nature): OrdreColonne {
       distinctes.set(k, u);
     }
     indexCle[i] = u;
+    if (i % PAS === PAS - 1) yield;
   }
+  yield;
   const { ordre, memes } =
-    nature === 'texte' ? ordonnerTextes(cles as string[]) : ordonnerValeurs(cles, nature === 'nombre');
+    nature === 'texte' ? yield* ordonnerTextes(cles as string[]) : ordonnerValeurs(cles, nature === 'nombre');
+  yield;
   const rangDeCle = new Int32Array(cles.length);
   let rang = 0;
   ordre.forEach((u, i) => {
@@ -227,20 +273,26 @@ function ordreDesCles(parFiche: readonly Cle[], nature: Nature): OrdreColonne {
   return { positions, rangs };
 }
 
-/** The list in a prepared order; descending turns the ranks round, not the records of one rank. */
-export function appliquerOrdre<T>(liste: readonly T[], ordre: OrdreColonne, sens: SensTri): T[] {
+/** The list in a prepared order; descending turns the ranks round, not the records of one rank.
+ *  With `combien`, only the first that many of it. */
+export function appliquerOrdre<T>(
+  liste: readonly T[],
+  ordre: OrdreColonne,
+  sens: SensTri,
+  combien = ordre.positions.length,
+): T[] {
   const { positions, rangs } = ordre;
-  const n = positions.length;
+  const n = Math.min(positions.length, Math.max(0, combien));
   const resultat = new Array<T>(n);
   if (sens === 'asc') {
     for (let p = 0; p < n; p++) resultat[p] = liste[positions[p]!]!;
     return resultat;
   }
   let sortie = 0;
-  for (let fin = n; fin > 0;) {
+  for (let fin = positions.length; fin > 0 && sortie < n;) {
     let debut = fin - 1;
     while (debut > 0 && rangs[debut - 1] === rangs[fin - 1]) debut--;
-    for (let p = debut; p < fin; p++) resultat[sortie++] = liste[positions[p]!]!;
+    for (let p = debut; p < fin && sortie < n; p++) resultat[sortie++] = liste[positions[p]!]!;
     fin = debut;
   }
   return resultat;
@@ -255,6 +307,6 @@ export function trierListe<T>(module: DefinitionModule, liste: readonly T[], tri
  *  array in place. */
 export function ordonnerParModification(fiches: Fiche[]): Fiche[] {
   const cles = fiches.map(cleModification);
-  appliquerOrdre(fiches.slice(), ordreDesCles(cles, 'brut'), 'desc').forEach((f, i) => (fiches[i] = f));
+  appliquerOrdre(fiches.slice(), jusquauBout(ordreDesCles(cles, 'brut')), 'desc').forEach((f, i) => (fiches[i] = f));
   return fiches;
 }

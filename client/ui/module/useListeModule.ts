@@ -7,12 +7,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { MODULES } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
-import { apresAffichage, enEtapesApresAffichage } from '../../platform/ordonnancement';
+import { apresAffichage, enEtapesApresAffichage, enTranchesApresAffichage } from '../../platform/ordonnancement';
 import { definirPremierEcran, type DepotFiches, type PremierEcran, type VueTable } from '../../store';
 import { champStatut, titreFiche } from './listeModule';
-import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret } from './ordreEcran';
+import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerListe } from './ordreEcran';
 import { SEUIL_TETE, TETE, calculerPremierEcran, estTriParDefaut, premieresFiches, vueParDefaut } from './premierEcran';
-import { filtrerFiches, preparerTextesEnArrierePlan, type EntreeListe } from './rechercheListe';
+import { filtrerFiches, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
 import { useIndicateurs } from './useIndicateurs';
 import { ecrireMemoire, lireMemoire } from './memoireListe';
@@ -158,11 +158,17 @@ export function useListeModule(
     [tete, vue, module, tri, filtreEffectif],
   );
 
-  // Search texts are prepared in idle time after opening. Each column's order is prepared once
-  // per version of the table, both directions read from it; the filter keeps the order.
+  // Each column's order is prepared once per version of the table, both directions read from
+  // it; the filter keeps the order. Search texts are prepared in short slices once the whole
+  // list is shown.
   const triees = vue && !tete ? listeOrdonnee(module, vue, tri) : AUCUNE_ENTREE;
-  const entrees = vue && !tete ? listeOrdonnee(module, vue, null) : AUCUNE_ENTREE;
-  useEffect(() => preparerTextesEnArrierePlan(entrees), [entrees]);
+  useEffect(() => {
+    if (tete || !vue) return;
+    // Search texts only: a column's order holds one sort the page cannot cut finer, and
+    // prepared while someone types it delayed keystrokes more than it saved on a first click.
+    const etapes = preparerListe(module, vue, []);
+    return enTranchesApresAffichage(() => !etapes.next().done);
+  }, [tete, vue, module]);
   // A keystroke filters the earlier result it extends; erasing finds the earlier result as it was.
   const completes = useMemo(
     () => (tete ? null : filtrerFiches(triees, filtreEffectif, recherche)),
