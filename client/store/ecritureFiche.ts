@@ -121,7 +121,8 @@ export async function ecrireFiche(
     // The last writes go with the commit, none waiting for the other's answer: a refused one
     // aborts the transaction, and its error is the one the save rejects with.
     if (!ajoutee) magasin.put(fiche);
-    if (formation && stocke && stocke.est_formation !== true) marquerChangementTables(tx); // unjournaled, and leaves the list
+    // Training saves journal nothing: the epoch stands in for the journal's tail.
+    if (formation) marquerChangementTables(tx);
     if (!formation) {
       const action = stocke ? 'MODIFICATION' : 'CREATION';
       const details = `version=${String(fiche.version_enregistrement)}`;

@@ -87,7 +87,7 @@ describe('premier écran conservé', () => {
     [
       'un nouvel enregistrement en formation',
       () => enregistrerFiche(P, { id: 'f2', nom_complet: 'F' }, 'u', true),
-      true,
+      false,
     ],
     [
       'un enregistrement en formation par-dessus une fiche de l’autre mode',
@@ -131,10 +131,12 @@ describe('premier écran conservé', () => {
     else expect(apres === undefined || JSON.stringify(apres) === JSON.stringify(await attendu())).toBe(true);
   });
 
-  it('une fiche de formation modifiée en formation laisse le premier écran exact', async () => {
+  // Training saves journal nothing and the token holds no count: the epoch they renew is what
+  // sets the kept screenful aside, even when the list outside training did not change.
+  it('une fiche de formation modifiée en formation écarte le premier écran gardé', async () => {
     await tableConservee();
     await enregistrerFiche(P, { ...(await lireFiche(P, 'f1'))!, op_uuid: '', nom_complet: 'Autre' }, 'u', true);
-    expect(await lirePremierEcran(P)).toEqual(await attendu());
+    expect(await lirePremierEcran(P)).toBeUndefined();
   });
 
   // This page's copy misses the other page's write: the writer must prove the copy before

@@ -2,11 +2,10 @@
 // without waiting for the whole table (twenty thousand records take over a second to read on a
 // slow PC). It is only ever shown while the table is provably as it was when it was written:
 // the token holds the journal's last entry (every save and deletion outside training mode
-// appends one in its own transaction), the table's record count, and the epoch of changes that
-// do not journal (restores, received packages and markers, examples, upgrades), which those
-// writes renew in their own transaction. Training saves journal nothing: they only write
-// training records (the mode is the screen's, and the lists of one mode never show the other's),
-// which the kept screenful never holds, and a new training record changes the count.
+// appends one in its own transaction) and the epoch of changes that do not journal (training
+// saves, restores, received packages and markers, examples, upgrades), which those writes renew
+// in their own transaction. The table's count is not in it: counting twenty thousand records
+// costs the database about as much as a tenth of reading them, on the path of every open.
 import { unwrap } from 'idb';
 import type { Fiche } from '../model/types';
 import { uuid } from '../platform/crypto';
@@ -23,8 +22,6 @@ const cleEtat = (table: string) => `${PREFIXE}etat:${table}`;
 export interface JetonTable {
   /** Primary key of the journal's last entry, null for an empty journal. */
   journal: string | null;
-  /** Records of the table, both modes. */
-  nombre: number;
   epoque: string | null;
 }
 
@@ -67,16 +64,14 @@ export function renouvelerEpoqueTables(): void {
 
 const texteOuNul = (v: unknown): string | null => (typeof v === 'string' ? v : null);
 
-/** The token of the table, read through a transaction over the table, the journal and meta. */
-async function jetonDans(tx: IDBTransaction, table: string): Promise<JetonTable> {
-  const [curseur, nombre, epoque] = await Promise.all([
+/** The token, read through a transaction over the table, the journal and meta. */
+async function jetonDans(tx: IDBTransaction): Promise<JetonTable> {
+  const [curseur, epoque] = await Promise.all([
     resultatRequete(tx.objectStore('journal').index(INDEX_ORDRE_JOURNAL).openKeyCursor(null, 'prev')),
-    resultatRequete(tx.objectStore(table).count()),
     resultatRequete(tx.objectStore('meta').get(CLE_EPOQUE_TABLES)),
   ]);
   return {
     journal: curseur ? String(curseur.primaryKey) : null,
-    nombre,
     epoque: texteOuNul((epoque as { valeur?: unknown } | undefined)?.valeur),
   };
 }
@@ -89,11 +84,10 @@ const brute = async (): Promise<IDBDatabase> => unwrap(await ouvrirBase());
  * than the records, and such a token never matches again.
  */
 export function lireJetonTable(db: IDBDatabase, table: string): Promise<JetonTable> {
-  return jetonDans(db.transaction([table, 'journal', 'meta'], 'readonly'), table);
+  return jetonDans(db.transaction([table, 'journal', 'meta'], 'readonly'));
 }
 
-const memesJetons = (a: JetonTable, b: JetonTable) =>
-  a.journal === b.journal && a.nombre === b.nombre && a.epoque === b.epoque;
+const memesJetons = (a: JetonTable, b: JetonTable) => a.journal === b.journal && a.epoque === b.epoque;
 
 function estConserve(v: unknown): v is Conserve {
   const c = v as Partial<Conserve> | null;
@@ -116,7 +110,7 @@ export async function lirePremierEcran(table: string): Promise<PremierEcran | un
   const tx = db.transaction([table, 'journal', 'meta'], 'readonly');
   const [entree, jeton] = await Promise.all([
     resultatRequete(tx.objectStore('meta').get(clePremierEcran(table))),
-    jetonDans(tx, table),
+    jetonDans(tx),
   ]);
   const conserve = (entree as { valeur?: unknown } | undefined)?.valeur;
   if (!estConserve(conserve) || !memesJetons(conserve.jeton, jeton)) return undefined;
@@ -129,7 +123,7 @@ export async function premierEcranAJour(table: string, vue: string): Promise<boo
   const tx = (await brute()).transaction([table, 'journal', 'meta'], 'readonly');
   const [entree, jeton] = await Promise.all([
     resultatRequete(tx.objectStore('meta').get(cleEtat(table))),
-    jetonDans(tx, table),
+    jetonDans(tx),
   ]);
   const etat = (entree as { valeur?: { vue?: unknown; jeton?: JetonTable } } | undefined)?.valeur;
   return etat?.vue === vue && !!etat.jeton && memesJetons(etat.jeton, jeton);
@@ -165,7 +159,8 @@ async function copieConforme(
   jeton: JetonTable,
   actuel: JetonTable,
 ): Promise<boolean> {
-  if (actuel.epoque !== jeton.epoque || actuel.nombre !== fiches.length) return false;
+  if (actuel.epoque !== jeton.epoque) return false;
+  if ((await resultatRequete(tx.objectStore(table).count())) !== fiches.length) return false;
   if (actuel.journal === jeton.journal) return true;
   const prefixe = `${table}:`;
   const nommes = new Set<string>();
@@ -207,7 +202,7 @@ export async function conserverPremierEcran(
     tx.onabort = () => ok(false);
   });
   try {
-    const actuel = await jetonDans(tx, table);
+    const actuel = await jetonDans(tx);
     if (!(await copieConforme(tx, table, fiches, jeton, actuel))) {
       tx.commit();
       await fin;
