@@ -8,6 +8,7 @@ import { TABLES_FICHES } from '../model/catalogue';
 import type { Fiche } from '../model/types';
 import { ouvrirCanalDiscret } from '../platform/canal';
 import { ouvrirBase } from './base';
+import { rangDeCle } from './cles';
 import {
   conserverPremierEcran,
   lireJetonTable,
@@ -163,18 +164,6 @@ export async function suivreEcriture<T>(
     tableModifiee(table);
     throw erreur;
   }
-}
-
-/** Position of `id` in a list sorted the way IndexedDB orders string keys. */
-function rangDeCle(liste: readonly Fiche[], id: string): number {
-  let bas = 0;
-  let haut = liste.length;
-  while (bas < haut) {
-    const milieu = (bas + haut) >>> 1;
-    if (String(liste[milieu]!.id) < id) bas = milieu + 1;
-    else haut = milieu;
-  }
-  return bas;
 }
 
 export function remplacerDansCopie(copie: readonly Fiche[], fiche: Fiche): Fiche[] {

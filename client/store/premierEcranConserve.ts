@@ -10,6 +10,7 @@ import { unwrap } from 'idb';
 import type { Fiche } from '../model/types';
 import { uuid } from '../platform/crypto';
 import { INDEX_ORDRE_JOURNAL, ouvrirBase } from './base';
+import { rangDeCle } from './cles';
 import { resultatRequete } from './transaction';
 
 const PREFIXE = 'premier_ecran:';
@@ -129,16 +130,10 @@ export async function premierEcranAJour(table: string, vue: string): Promise<boo
   return etat?.vue === vue && !!etat.jeton && memesJetons(etat.jeton, jeton);
 }
 
-/** Position of `id` in records sorted the way IndexedDB orders string keys. */
+/** The record of `id` in records held in primary-key order. */
 function ficheDeCle(liste: readonly Fiche[], id: string): Fiche | undefined {
-  let bas = 0;
-  let haut = liste.length;
-  while (bas < haut) {
-    const milieu = (bas + haut) >>> 1;
-    if (String(liste[milieu]!.id) < id) bas = milieu + 1;
-    else haut = milieu;
-  }
-  return liste[bas]?.id === id ? liste[bas] : undefined;
+  const fiche = liste[rangDeCle(liste, id)];
+  return fiche?.id === id ? fiche : undefined;
 }
 
 /** Journal entries walked back from the end before giving up: past that, the next cold read
