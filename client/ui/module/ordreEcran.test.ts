@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { moduleParId } from '../../model/catalogue';
 import type { Fiche } from '../../model/types';
 import { creerVueTable } from '../../store';
-import { colonnesTriables, entreesDe, listeOrdonnee, preparerListe } from './ordreEcran';
+import { entreesDe, listeOrdonnee, preparerRecherche } from './ordreEcran';
 import { filtrerFiches } from './rechercheListe';
 import type { SensTri, Tri } from './triListe';
 
@@ -37,7 +37,7 @@ function table(n: number): Fiche[] {
 
 // More records than one step takes, so that the work really stops and starts again.
 const fiches = table(5000);
-const colonnes = colonnesTriables(pharmacie);
+const colonnes = pharmacie.colonnes;
 const tris: Tri[] = colonnes.flatMap((colonne) => (['asc', 'desc'] as SensTri[]).map((sens) => ({ colonne, sens })));
 const ids = (l: readonly Fiche[]) => l.map((f) => f.id);
 const idsEntrees = (l: readonly { fiche: Fiche }[]) => l.map((e) => e.fiche.id);
@@ -50,7 +50,6 @@ describe('liste préparée en étapes', () => {
   it.each<[string, number, (vue: ReturnType<typeof creerVueTable>) => unknown]>([
     ['rien demandé en chemin', 0, () => undefined],
     ['un tri demandé avant la fin des textes', 3, (vue) => listeOrdonnee(pharmacie, vue, tris[3]!)],
-    ['un tri demandé pendant l’ordre de sa colonne', 40, (vue) => listeOrdonnee(pharmacie, vue, tris[4]!)],
     [
       'une recherche tapée avant la fin',
       2,
@@ -58,7 +57,7 @@ describe('liste préparée en étapes', () => {
     ],
   ])('%s : chaque ordre et chaque recherche comme calculés d’un coup', (_nom, apres, demande) => {
     const vue = creerVueTable(fiches);
-    const etapes = preparerListe(pharmacie, vue, colonnes);
+    const etapes = preparerRecherche(vue);
     let pas = 0;
     let fini = false;
     while (!fini) {
@@ -73,33 +72,5 @@ describe('liste préparée en étapes', () => {
       expect(ids(filtrerFiches(listeOrdonnee(pharmacie, vue, null), 'TOUS', recherche))).toEqual(
         attendu(null, recherche),
       );
-  });
-
-  it('un ordre que l’écran a demandé en chemin reste celui qu’il a reçu', () => {
-    const vue = creerVueTable(fiches);
-    const etapes = preparerListe(pharmacie, vue, colonnes);
-    for (let i = 0; i < 5; i++) etapes.next();
-    const recu = listeOrdonnee(pharmacie, vue, tris[0]!);
-    while (!etapes.next().done);
-    expect(listeOrdonnee(pharmacie, vue, tris[0]!)).toBe(recu);
-  });
-
-  it('les premières lignes de chaque ordre, dans les deux sens, sont données à mesurer colonne par colonne, par parts', () => {
-    const vue = creerVueTable(fiches);
-    const mesurees: { ids: unknown[]; colonne: string }[] = [];
-    const larges = pharmacie.colonnes.slice(0, 6);
-    const etapes = preparerListe(pharmacie, vue, colonnes, {
-      combien: 200,
-      colonnes: larges,
-      mesurer: (tete, colonne) => {
-        const derniere = mesurees.at(-1);
-        // The parts of one head come one after the other: put back together here.
-        if (derniere && derniere.colonne === colonne && derniere.ids.length < 200) derniere.ids.push(...ids(tete));
-        else mesurees.push({ ids: ids(tete), colonne });
-      },
-    });
-    while (!etapes.next().done);
-    const voulues = tris.flatMap((tri) => larges.map((colonne) => ({ ids: attendu(tri).slice(0, 200), colonne })));
-    expect(mesurees).toEqual(voulues);
   });
 });

@@ -1,9 +1,10 @@
 // Sorting the module list: amounts and whole numbers by number, dates by year-month-day text,
 // everything else by French collation, stable (equal keys keep the list's order). The order
 // of one column is prepared once per list (`ordreCroissant`); both directions are read from it
-// in one pass, so turning a column round never sorts again. The same work can be done in
-// short steps (`ordreCroissantEnEtapes`, a generator paused between steps), so that the orders
-// of the columns not sorted yet are ready before a click asks for them.
+// in one pass, so turning a column round never sorts again. The same work is written as short
+// steps (`ordreCroissantEnEtapes`, a generator paused between steps); the list runs them to the
+// end at once, since prepared ahead while someone typed they delayed keystrokes more than they
+// saved on a first click.
 import { champParCle } from '../../model/catalogue';
 import { dateVersIso } from '../../model/dates';
 import { versNombre } from '../../model/nombres';

@@ -10,7 +10,7 @@ import type { DefinitionModule, Fiche } from '../../model/types';
 import { apresAffichage, enEtapesApresAffichage, enTranchesApresAffichage } from '../../platform/ordonnancement';
 import { definirPremierEcran, type DepotFiches, type PremierEcran, type VueTable } from '../../store';
 import { champStatut, titreFiche } from './listeModule';
-import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerListe } from './ordreEcran';
+import { entreesPretes, etapesOrdre, listeOrdonnee, ordrePret, preparerRecherche } from './ordreEcran';
 import { SEUIL_TETE, TETE, calculerPremierEcran, estTriParDefaut, premieresFiches, vueParDefaut } from './premierEcran';
 import { filtrerFiches, type EntreeListe } from './rechercheListe';
 import type { Tri } from './triListe';
@@ -164,11 +164,9 @@ export function useListeModule(
   const triees = vue && !tete ? listeOrdonnee(module, vue, tri) : AUCUNE_ENTREE;
   useEffect(() => {
     if (tete || !vue) return;
-    // Search texts only: a column's order holds one sort the page cannot cut finer, and
-    // prepared while someone types it delayed keystrokes more than it saved on a first click.
-    const etapes = preparerListe(module, vue, []);
+    const etapes = preparerRecherche(vue);
     return enTranchesApresAffichage(() => !etapes.next().done);
-  }, [tete, vue, module]);
+  }, [tete, vue]);
   // A keystroke filters the earlier result it extends; erasing finds the earlier result as it was.
   const completes = useMemo(
     () => (tete ? null : filtrerFiches(triees, filtreEffectif, recherche)),
