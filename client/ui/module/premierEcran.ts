@@ -2,7 +2,7 @@
 // (and the column widths are measured on), picked in one pass over the table. Ordering twenty
 // thousand records takes long on a slow PC; picking the first few hundred takes a fraction of
 // it, so the screen paints them while the whole order is prepared after.
-import { MODULES } from '../../model/catalogue';
+import { moduleParTable } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import type { PremierEcran } from '../../store';
 import { ECHANTILLON } from './largeursColonnes';
@@ -80,7 +80,7 @@ export const estTriParDefaut = (module: DefinitionModule, tri: Tri | null) =>
 /** The first screenful the store keeps for a module's large list (records outside training
  *  mode): its default view, status filter 'TOUS', no search. */
 export function calculerPremierEcran(table: string, fiches: readonly Fiche[]): PremierEcran | null {
-  const module = MODULES.find((m) => m.table === table);
+  const module = moduleParTable(table);
   if (!module || fiches.length <= SEUIL_TETE) return null;
   return {
     vue: vueParDefaut(module),

@@ -5,7 +5,7 @@
 // afresh, the list at the top is drawn from its head alone, and the whole order is prepared in
 // steps once that is painted.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { MODULES } from '../../model/catalogue';
+import { moduleParTable } from '../../model/catalogue';
 import type { DefinitionModule, Fiche } from '../../model/types';
 import { apresAffichage, enEtapesApresAffichage, enTranchesApresAffichage } from '../../platform/ordonnancement';
 import { definirPremierEcran, type DepotFiches, type PremierEcran, type VueTable } from '../../store';
@@ -22,7 +22,7 @@ const AUCUNE_ENTREE: EntreeListe[] = [];
 // The store keeps each large list's first screenful, picked the way this screen picks it.
 definirPremierEcran({
   vue: (table) => {
-    const module = MODULES.find((m) => m.table === table);
+    const module = moduleParTable(table);
     return module ? vueParDefaut(module) : null;
   },
   calculer: calculerPremierEcran,
