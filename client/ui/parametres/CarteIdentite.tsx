@@ -1,9 +1,9 @@
 // Settings card of the organisation's identity as it appears on A4 documents: name, country
 // and currency, signing town, signatory and header mentions. Edits change the settings in
 // memory at once; the button stores them.
-import { libellePays, PAYS, paysParCode } from '../../model/pays';
 import { structurePourPays } from '../../store';
 import type { Structure } from '../../store/types';
+import { ChoixPays } from '../composants/ChoixPays';
 import { Icone } from '../composants/Icone';
 
 export function CarteIdentite({
@@ -42,17 +42,7 @@ export function CarteIdentite({
         {texte('nomOrganisme', 'Entreprise *', 'param-entreprise')}
         <div class="korval-champ korval-param-double">
           <label for="param-pays">Pays & devise</label>
-          <select
-            id="param-pays"
-            value={paysParCode(structure.paysCode).code}
-            onChange={(e) => modifier(structurePourPays(e.currentTarget.value))}
-          >
-            {PAYS.map((p) => (
-              <option key={p.code} value={p.code}>
-                {libellePays(p)}
-              </option>
-            ))}
-          </select>
+          <ChoixPays id="param-pays" code={structure.paysCode} onChange={(code) => modifier(structurePourPays(code))} />
         </div>
         {texte('villeSignature', 'Ville signature', 'param-ville')}
         {texte('signataireFonction', 'Fonction', 'param-fonction')}

@@ -2,9 +2,10 @@
 // (never the PIN); a successful creation removes it.
 import { useState } from 'preact/hooks';
 import { IDENTITE } from '../../model/catalogue';
-import { PAYS, libellePays, paysParCode } from '../../model/pays';
+import { paysParCode } from '../../model/pays';
 import { creerProprietaire, structurePourPays, STRUCTURE_DEFAUT } from '../../store';
 import type { Compte, Structure } from '../../store/types';
+import { ChoixPays } from '../composants/ChoixPays';
 import { Icone } from '../composants/Icone';
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonInitialisation } from '../session/brouillon';
 import { ChampPin } from './ChampPin';
@@ -111,17 +112,7 @@ export function EcranInitialisation({ onCree }: { onCree: (compte: Compte, struc
             </div>
             <div class="korval-champ">
               <label for="init-pays">Pays et devise (CFA / RDC hors ligne) *</label>
-              <select
-                id="init-pays"
-                value={paysParCode(brouillon.paysCode).code}
-                onChange={(e) => modifier({ paysCode: e.currentTarget.value })}
-              >
-                {PAYS.map((p) => (
-                  <option key={p.code} value={p.code}>
-                    {libellePays(p)}
-                  </option>
-                ))}
-              </select>
+              <ChoixPays id="init-pays" code={brouillon.paysCode} onChange={(code) => modifier({ paysCode: code })} />
             </div>
           </div>
         ) : (
